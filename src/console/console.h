@@ -1,0 +1,22 @@
+// The console: the 80x25 cell model plus the keyboard, clock, date and the
+// one random generator of the game. It owns none of the devices; whoever
+// builds the game (main, or a test) owns them and outlives the console.
+#pragma once
+
+#include <vector>
+
+#include "console/platform.h"
+#include "console/screen.h"
+
+struct Console {
+  Screen screen;
+  Keyboard* keyboard = nullptr;
+  Clock* clock = nullptr;
+  Calendar* calendar = nullptr;
+  RandomSource* random = nullptr;
+  std::vector<Display*> displays;
+  bool noDelay = false;  // DelaySeconds returns at once (scripted runs)
+};
+
+// Tells every display to show the screen now.
+void PresentScreen(Console& con);

@@ -1,0 +1,21 @@
+// Keyboard answers: a prompt at the cursor, then one typed line.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+struct Console;
+
+inline constexpr int kMaxLineLength = 255;
+
+// Thrown when the keyboard input ends at a prompt; the program unwinds to
+// main, which restores the terminal and decides the exit status.
+struct InputEnded : std::runtime_error {
+  InputEnded() : std::runtime_error("input ended") {}
+};
+
+// The typed line, after the editing keys, with no answer rules applied.
+std::string ReadAnswerLine(Console& con, std::string_view prompt, bool questioning);
+std::string InputText(Console& con, std::string_view prompt, bool questioning);
+float InputNumber(Console& con, std::string_view prompt, bool questioning);

@@ -1,0 +1,69 @@
+// The small interfaces behind which the game meets the machine: keys, the
+// clock, the date, the random generator and whatever shows the screen. The
+// game talks only to these, so a test drives a whole game with scripted keys,
+// a fake clock and a scripted generator.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+struct Screen;
+
+enum class KeyKind {
+  kChar,       // ch holds a code page 437 character (never a control code)
+  kBackspace,  // Backspace or Left: remove the last character
+  kEscape,     // clear the line
+  kEnter,
+  kEnd,        // the keyboard input has ended
+};
+
+struct Key {
+  KeyKind kind = KeyKind::kEnd;
+  unsigned char ch = 0;
+};
+
+class Keyboard {
+ public:
+  virtual ~Keyboard() = default;
+  // Blocks until the next key. Returns kEnd, again and again, once input ends.
+  virtual Key ReadKey() = 0;
+};
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  // Seconds since local midnight, with fractions.
+  virtual double Seconds() = 0;
+  // A short pause while DelaySeconds polls the clock.
+  virtual void Sleep(double seconds) = 0;
+};
+
+class Calendar {
+ public:
+  virtual ~Calendar() = default;
+  // Today as "mm-dd-yyyy".
+  virtual std::string DateText() = 0;
+};
+
+class RandomSource {
+ public:
+  virtual ~RandomSource() = default;
+  virtual void Seed(std::uint32_t seed) = 0;
+  // One draw, uniform in [0, 1).
+  virtual float Unit() = 0;
+};
+
+// Anything that shows the cell model: the terminal, plain output, the screen
+// log. Each is told when an answer is about to be read, when the screen may
+// have changed while keys are typed, and what the answer was.
+class Display {
+ public:
+  virtual ~Display() = default;
+  // The prompt is written; the answer is about to be read.
+  virtual void BeforeAnswer(const Screen&) {}
+  // The screen changed and should be shown now (echo, before a delay).
+  virtual void Present(const Screen&) {}
+  // The answer line as typed, after editing, in code page 437.
+  virtual void AfterAnswer(const Screen&, std::string_view) {}
+};

@@ -1,0 +1,81 @@
+#include "console/screen.h"
+
+#include <string>
+
+#include "console/console.h"
+#include "console/number_text.h"
+
+namespace {
+
+Cell& CellAt(Screen& s, int row, int col) { return s.cells[row - 1][col - 1]; }
+
+// Moves the cursor to column 1 of the next row; below row 24 the flowing
+// rows move up instead and row 25 stays as it is.
+void NextRow(Screen& s) {
+  s.col = 1;
+  if (s.row < kFlowRows) {
+    ++s.row;
+    return;
+  }
+  for (int r = 1; r < kFlowRows; ++r) {
+    for (int c = 1; c <= kScreenCols; ++c) CellAt(s, r, c) = CellAt(s, r + 1, c);
+  }
+  for (int c = 1; c <= kScreenCols; ++c) CellAt(s, kFlowRows, c) = Cell{' ', static_cast<unsigned char>(s.colour)};
+  s.row = kFlowRows;
+  ++s.scrolls;
+}
+
+}  // namespace
+
+void PresentScreen(Console& con) {
+  for (Display* d : con.displays) d->Present(con.screen);
+}
+
+void ClearScreen(Console& con) {
+  Screen& s = con.screen;
+  for (auto& row : s.cells) {
+    for (Cell& cell : row) cell = Cell{' ', static_cast<unsigned char>(s.colour)};
+  }
+  s.row = 1;
+  s.col = 1;
+}
+
+void SetColour(Console& con, int colour) { con.screen.colour = colour & 31; }
+
+void Locate(Console& con, int row, int col) {
+  // The game only locates inside the screen; clamping keeps a slip harmless.
+  con.screen.row = row < 1 ? 1 : row > kScreenRows ? kScreenRows : row;
+  con.screen.col = col < 1 ? 1 : col > kScreenCols ? kScreenCols : col;
+}
+
+void WriteRaw(Console& con, std::string_view text) {
+  Screen& s = con.screen;
+  for (char ch : text) {
+    CellAt(s, s.row, s.col) = Cell{static_cast<unsigned char>(ch), static_cast<unsigned char>(s.colour)};
+    if (s.col == kScreenCols) {
+      NextRow(s);
+    } else {
+      ++s.col;
+    }
+  }
+}
+
+void PrintText(Console& con, std::string_view text) {
+  const int length = static_cast<int>(text.size());
+  if (length <= kScreenCols && con.screen.col + length - 1 > kScreenCols) NextRow(con.screen);
+  WriteRaw(con, text);
+}
+
+void PrintNumber(Console& con, float value) { PrintText(con, NumberText(value) + " "); }
+
+void PrintFormatted(Console& con, std::string_view format, float value) {
+  PrintText(con, FormattedText(format, value));
+}
+
+// Blanks take no fit test: they are spacing, not an item.
+void PrintSpaces(Console& con, int n) {
+  const int count = ((n % kScreenCols) + kScreenCols) % kScreenCols;
+  WriteRaw(con, std::string(count, ' '));
+}
+
+void EndLine(Console& con) { NextRow(con.screen); }

@@ -1,0 +1,39 @@
+// The 80x25 colour text screen the game draws on, and the operations that
+// write it. Rows and columns count from 1. Flowing text (wrapping past column
+// 80, ending a line) uses rows 1 to 24 only: row 25 is reached by Locate.
+#pragma once
+
+#include <string_view>
+
+inline constexpr int kScreenRows = 25;
+inline constexpr int kScreenCols = 80;
+inline constexpr int kFlowRows = 24;
+
+struct Cell {
+  unsigned char ch = ' ';     // code page 437
+  unsigned char colour = 7;   // 0..15, 16..31 blinking
+};
+
+struct Screen {
+  Cell cells[kScreenRows][kScreenCols];  // [row - 1][col - 1]
+  int row = 1;
+  int col = 1;
+  int colour = 7;
+  long scrolls = 0;  // how often rows 1..24 have moved up, for the line editor
+};
+
+struct Console;
+
+void ClearScreen(Console& con);
+void SetColour(Console& con, int colour);
+void Locate(Console& con, int row, int col);
+// Writes at the cursor. A text of up to 80 characters that would not fit on
+// the rest of the row starts on the next row; a longer one flows from here.
+void PrintText(Console& con, std::string_view text);
+void PrintNumber(Console& con, float value);
+void PrintFormatted(Console& con, std::string_view format, float value);
+void PrintSpaces(Console& con, int n);
+void EndLine(Console& con);
+
+// Writes the characters at the cursor with no fit test (prompts and echo).
+void WriteRaw(Console& con, std::string_view text);

@@ -1,0 +1,16 @@
+// The small routines that several screens share.
+#pragma once
+
+#include <string>
+
+struct Console;
+
+// Waits, polling the clock; a pass of midnight shows "Timing Error! Game
+// continues." in colour 4 and starts the wait again.
+void DelaySeconds(Console& con, float seconds);
+// An empty row, then "Press RETURN to continue" in colour 7; any line ends it.
+void PressReturn(Console& con);
+// Asks until the answer is exactly "Y" or "N".
+std::string AskYesNo(Console& con);
+// 80 dashes, each in colourA or colourB at random (80 draws); leaves colour 7.
+void ColourStripe(Console& con, int colourA, int colourB);

@@ -1,0 +1,6 @@
+#include "game/day_loop.h"
+#include "game/game.h"
+
+// Not built yet.
+void DayLoop(Game&) {}
+void AskStop(Game&) {}

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <cstdint>
+
+struct Game;
+
+// Seeds the generator, builds the credit text, loads the statistics book,
+// reads the built-in data, lists the first companies, shows the title screen
+// and registers the players.
+void StartUp(Game& g, std::uint32_t seed);
+// The title screen, with its four stripes (320 draws).
+void TitleScreen(Game& g);

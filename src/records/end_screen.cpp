@@ -1,0 +1,5 @@
+#include "records/end_screen.h"
+#include "game/game.h"
+
+// Not built yet.
+void EndScreen(Game&) {}

@@ -1,0 +1,5 @@
+#pragma once
+
+struct Game;
+
+void EndScreen(Game& g);

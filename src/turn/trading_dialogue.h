@@ -1,0 +1,5 @@
+#pragma once
+
+struct Game;
+
+void PlayerTrade(Game& g, int player);

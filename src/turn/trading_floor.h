@@ -1,0 +1,5 @@
+#pragma once
+
+struct Game;
+
+void TradingFloorScreen(Game& g);
