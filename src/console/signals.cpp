@@ -1,0 +1,6 @@
+#include "console/signals.h"
+
+// Not built yet.
+void InstallSignalHandlers(void (*)()) {}
+void HoldSignals() {}
+void ReleaseSignals() {}
