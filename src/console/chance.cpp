@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <ctime>
+#include <sstream>
 #include <string>
 
 #include "console/console.h"
@@ -48,4 +49,21 @@ std::string SystemCalendar::DateText() {
   std::snprintf(text, sizeof text, "%02d-%02d-%04d", local.tm_mon + 1, local.tm_mday,
                 local.tm_year + 1900);
   return text;
+}
+
+std::string MersenneRandom::StateText() const {
+  std::ostringstream out;
+  out << engine_;
+  return out.str();
+}
+
+bool MersenneRandom::SetStateText(std::string_view text) {
+  std::istringstream in{std::string(text)};
+  std::mt19937 engine;
+  in >> engine;
+  if (in.fail()) return false;
+  in >> std::ws;
+  if (!in.eof()) return false;
+  engine_ = engine;
+  return true;
 }

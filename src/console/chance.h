@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <string_view>
 
 #include "console/platform.h"
 
@@ -24,7 +25,8 @@ class MersenneRandom : public RandomSource {
   explicit MersenneRandom(std::uint32_t seed = 5489u) : engine_(seed) {}
   void Seed(std::uint32_t seed) override { engine_.seed(seed); }
   float Unit() override { return static_cast<float>(engine_() >> 8) * 0x1p-24f; }
-  std::mt19937& engine() { return engine_; }
+  std::string StateText() const override;
+  bool SetStateText(std::string_view text) override;
 
  private:
   std::mt19937 engine_;

@@ -52,6 +52,10 @@ class RandomSource {
   virtual void Seed(std::uint32_t seed) = 0;
   // One draw, uniform in [0, 1).
   virtual float Unit() = 0;
+  // The generator's whole state as text, for a saved game; a generator that
+  // cannot be saved gives "" and refuses every state.
+  virtual std::string StateText() const { return ""; }
+  virtual bool SetStateText(std::string_view) { return false; }
 };
 
 // Anything that shows the cell model: the terminal, plain output, the screen

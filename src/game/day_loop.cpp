@@ -2,5 +2,5 @@
 #include "game/game.h"
 
 // Not built yet.
-void DayLoop(Game&) {}
+void DayLoop(Game&, bool) {}
 void AskStop(Game&) {}

@@ -2,6 +2,7 @@
 // game takes it as its first argument; there are no globals.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "console/console.h"
@@ -12,6 +13,9 @@ class FileOps;
 struct Game {
   GameState state;
   Console console;
+  // The seed the generator started from (the screen log and a saved game
+  // name it).
+  std::uint32_t seed = 0;
   // Where the record files live ("" is the current directory).
   std::string dataDir;
   // The file operations the record files go through (tests put faults in);
