@@ -60,9 +60,10 @@ TEST(NumberText, Forms) {
 
 TEST(NumberText, WholeNumbersUpToSevenDigitsAreWrittenPlainly) {
   for (int n = 0; n <= 9999999; n += 9973) {
-    EXPECT_EQ(NumberText(static_cast<float>(n)), " " + std::to_string(n));
+    const std::string digits = std::to_string(n);
+    EXPECT_EQ(NumberText(static_cast<float>(n)), std::string(1, ' ').append(digits));
     if (n > 0) {
-      EXPECT_EQ(NumberText(static_cast<float>(-n)), "-" + std::to_string(n));
+      EXPECT_EQ(NumberText(static_cast<float>(-n)), std::string(1, '-').append(digits));
     }
   }
 }

@@ -75,17 +75,18 @@ std::string NumberText(float value) {
   if (before > 7 || after > 7) {
     const int exponent = d.exponent - 1;
     text += d.digits[0];
-    if (count > 1) text += "." + d.digits.substr(1);
+    if (count > 1) text.append(".").append(d.digits, 1);
     text += exponent < 0 ? "E-" : "E+";
     text += std::to_string(exponent < 0 ? -exponent : exponent);
     return text;
   }
   if (before <= 0) {
-    text += "." + std::string(-before, '0') + d.digits;
+    text.append(".").append(static_cast<std::size_t>(-before), '0').append(d.digits);
   } else if (count <= before) {
-    text += d.digits + std::string(before - count, '0');
+    text.append(d.digits).append(static_cast<std::size_t>(before - count), '0');
   } else {
-    text += d.digits.substr(0, before) + "." + d.digits.substr(before);
+    const auto split = static_cast<std::size_t>(before);
+    text.append(d.digits, 0, split).append(".").append(d.digits, split);
   }
   return text;
 }
@@ -163,8 +164,8 @@ std::string FormattedText(std::string_view format, float value) {
   }
   if (negative) text += "-";
   text += body;
-  if (point != std::string_view::npos) text += "." + fraction;
-  text += tail;
+  if (point != std::string_view::npos) text.append(".").append(fraction);
+  text.append(tail);
   return text;
 }
 
