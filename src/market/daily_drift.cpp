@@ -6,6 +6,8 @@
 
 namespace {
 
+constexpr float kTrendSteps[3] = {-0.1f, 0, 0.1f};  // down, none, up
+
 void CapLine(Game& g, const CompanySlot& c, const char* cap) {
   SetColour(g.console, 12);
   EndLine(g.console);
@@ -24,14 +26,18 @@ bool DailyDrift(Game& g) {
 
     // A closed slot keeps its last occupant's volatility and goes on drawing,
     // so the draws of a day do not depend on which slots are listed.
+    // The steps are worked without branches: the draws are random, so each
+    // test would be mispredicted about half the time, and that was most of
+    // the cost of the day. Adding 0 leaves a value as it is.
     const int steps = c.volatility;
+    const int listed = c.active == 1 ? 1 : 0;
     for (int step = 0; step < steps; ++step) {
       const int move = DrawNumber(g.console, 1000);
-      if (c.active == 1 && move <= 281) c.price = c.price + 1;
-      if (c.active == 1 && move > 720) c.price = c.price - 1;
+      const int priceStep = listed * ((move <= 281) - (move > 720));
+      c.price = c.price + static_cast<float>(priceStep);
       const int trend = DrawNumber(g.console, 1000);
-      if (c.active == 1 && trend <= 250) c.dividendTrend = c.dividendTrend + 0.1f;
-      if (c.active == 1 && trend > 750) c.dividendTrend = c.dividendTrend - 0.1f;
+      const int trendStep = listed * ((trend <= 250) - (trend > 750));
+      c.dividendTrend = c.dividendTrend + kTrendSteps[1 + trendStep];
     }
 
     c.dividend = static_cast<float>(static_cast<double>(c.price) * 0.02f + c.dividendTrend);
