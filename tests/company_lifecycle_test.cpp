@@ -142,8 +142,8 @@ TEST(BankruptcyCheck, FailsOnLowDrawsByPriceAndVolatility) {
     int volatility, lastFailingDraw;
   };
   const Case cases[] = {
-      {76, 2, 19}, {76, 6, 23}, {75, 2, 21}, {73, 2, 21}, {72, 2, 26},
-      {70, 4, 28}, {69, 6, 36}, {40, 2, 32},
+      {76, 2, 19}, {76, 6, 23}, {75, 2, 21}, {73, 2, 21},
+      {72, 2, 26}, {70, 4, 28}, {69, 6, 36}, {40, 2, 32},
   };
   for (const Case& k : cases) {
     for (int draw : {k.lastFailingDraw, k.lastFailingDraw + 1}) {

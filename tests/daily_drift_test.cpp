@@ -34,8 +34,8 @@ TEST(DailyDrift, EachStepMovesPriceAndTrendByItsDraws) {
     float priceChange, trendChange;
   };
   const Case cases[] = {
-      {1, 1, 1, 0.1f},       {281, 250, 1, 0.1f},    {282, 251, 0, 0},
-      {720, 750, 0, 0},      {721, 751, -1, -0.1f},  {1000, 1000, -1, -0.1f},
+      {1, 1, 1, 0.1f},  {281, 250, 1, 0.1f},   {282, 251, 0, 0},
+      {720, 750, 0, 0}, {721, 751, -1, -0.1f}, {1000, 1000, -1, -0.1f},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.priceDraw);
@@ -46,7 +46,8 @@ TEST(DailyDrift, EachStepMovesPriceAndTrendByItsDraws) {
     const CompanySlot& c = t.state().slots[1];
     EXPECT_EQ(c.price, 100 + k.priceChange);
     EXPECT_EQ(c.dividendTrend, k.trendChange);
-    EXPECT_EQ(c.dividend, static_cast<float>(c.price * static_cast<double>(0.02f) + c.dividendTrend));
+    EXPECT_EQ(c.dividend,
+              static_cast<float>(c.price * static_cast<double>(0.02f) + c.dividendTrend));
     EXPECT_EQ(t.scripted.draws, 4);
   }
 }
@@ -56,8 +57,8 @@ TEST(DailyDrift, DrawsFollowSlotThenStepThenPriceBeforeTrend) {
   List(t, 1, 100, 0, 2);
   List(t, 2, 100, 0, 3);
   // Slot 1: up, then down on price; slot 2 only its second trend draw moves.
-  t.Draws({DrawFor(1, 1000), kNeutral, DrawFor(1000, 1000), kNeutral,
-           kNeutral, kNeutral, kNeutral, DrawFor(1, 1000), kNeutral, kNeutral});
+  t.Draws({DrawFor(1, 1000), kNeutral, DrawFor(1000, 1000), kNeutral, kNeutral, kNeutral, kNeutral,
+           DrawFor(1, 1000), kNeutral, kNeutral});
   DailyDrift(t.game);
   EXPECT_EQ(t.state().slots[1].price, 100);
   EXPECT_EQ(t.state().slots[1].dividendTrend, 0);
@@ -108,8 +109,8 @@ TEST(DailyDrift, CapsFloorsAndTheirLines) {
       {1, 54, 1.0f, 0.2f, 54, {cap3, cap2}},
       {1, 54, 0.15f, 0.15f, 54, {}},
       {1, 55, 0.25f, 0.25f, 55, {}},
-      {0, 40, 1.0f, 1.0f, 40, {}},    // a closed slot is never capped
-      {1, 3, -0.1f, 0, 7, {}},        // the dividend is floored before the price
+      {0, 40, 1.0f, 1.0f, 40, {}},  // a closed slot is never capped
+      {1, 3, -0.1f, 0, 7, {}},      // the dividend is floored before the price
       {0, -5, 0.1f, 0.1f, 7, {}},
   };
   for (const Case& k : cases) {

@@ -2,16 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "market/company_lifecycle.h"
+#include "market/market_index.h"
 #include "support/test_game.h"
 
 namespace {
 
 // The odds of events 1 to 15; event 16 shares the number of event 15.
-constexpr int kEventOdds[16] = {0, 64, 64, 15, 64, 64, 700, 700, 1000, 790, 126, 126, 826, 866, 890, 900};
+constexpr int kEventOdds[16] = {0,    64,  64,  15,  64,  64,  700, 700,
+                                1000, 790, 126, 126, 826, 866, 890, 900};
 constexpr float kHigh = 0.9999f;  // a draw that gives the top number
 const float kNeutral = DrawFor(500, 1000);
 
@@ -133,8 +137,8 @@ TEST(DailyNews, EachEventFiresWithItsColourMessageAndEffect) {
       {15, 8, 6, 2, 0, "", 0, 0},
   };
   for (const Case& k : cases) {
-    SCOPED_TRACE(testing::Message() << "event " << k.event << " sector " << k.sector << " volatility "
-                                    << k.volatility);
+    SCOPED_TRACE(testing::Message() << "event " << k.event << " sector " << k.sector
+                                    << " volatility " << k.volatility);
     TestGame t;
     TwoPlayers(t);
     CompanySlot& c = List(t, 3, 100, k.volatility, k.sector);
@@ -423,4 +427,46 @@ TEST(DailyNews, RecordsGoToTheDaysHighestListedSlot) {
     EXPECT_EQ(book.slot[8].value, k.expectDividend);
     EXPECT_EQ(book.slot[8].holder, k.dividendHolder);
   }
+}
+
+TEST(DailyNews, LongRunKeepsTheMarketsInvariants) {
+  TestGame t(true, 7);
+  TwoPlayers(t);
+  GameState& s = t.state();
+  for (int slot = 1; slot <= 4; ++slot) NewCompany(t.game, slot);
+  int foundings = 0, closings = 0;
+  for (int day = 1; day <= 1500; ++day) {
+    s.day = day;
+    // The players keep a few shares of every listed slot.
+    for (int slot = 1; slot <= kSlots; ++slot) {
+      if (s.slots[slot].active == 1) s.holdings[slot][1 + slot % 2] += 1;
+    }
+    int listedBefore = 0;
+    for (int slot = 1; slot <= kSlots; ++slot) listedBefore += s.slots[slot].active;
+    t.Lines({""});
+    DailyNews(t.game);
+    ComputeIndex(t.game);
+    int listedAfter = 0;
+    for (int slot = 1; slot <= kSlots; ++slot) {
+      const CompanySlot& c = s.slots[slot];
+      listedAfter += c.active;
+      ASSERT_GE(c.price, 7) << "day " << day << " slot " << slot;
+      ASSERT_EQ(c.price, std::floor(c.price));
+      ASSERT_GE(c.dividend, 0);
+      if (c.active == 0) {
+        ASSERT_EQ(c.sectorIndex, 0);
+        ASSERT_EQ(s.holdings[slot][1] + s.holdings[slot][2], 0);
+      }
+    }
+    foundings += listedAfter > listedBefore;
+    closings += listedAfter < listedBefore;
+    const float index = s.indexHistory[day];
+    ASSERT_EQ(std::nearbyint(index * 10.0), index * 10.0f) << "day " << day;
+    ASSERT_GT(index, 0);
+    ASSERT_EQ(Row(t, 1), "News");
+  }
+  EXPECT_EQ(s.indexHistory.size(), 1501u);
+  // The run has seen the market turn over, not stand still.
+  EXPECT_GT(foundings, 5);
+  EXPECT_GT(closings, 5);
 }

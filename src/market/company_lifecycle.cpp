@@ -64,7 +64,8 @@ void BuyBackAndClose(Game& g, int slot) {
   EndLine(g.console);
   for (int p = 1; p <= s.numPlayers; ++p) {
     Player& player = s.players[p];
-    player.money = static_cast<float>(player.money + static_cast<double>(s.holdings[slot][p]) * c.price);
+    player.money =
+        static_cast<float>(player.money + static_cast<double>(s.holdings[slot][p]) * c.price);
     s.holdings[slot][p] = 0;
   }
   c.active = 0;
@@ -89,7 +90,8 @@ void BonusDividend(Game& g, int slot) {
   // of the new total is dropped, for holders and others alike.
   for (int p = 1; p <= s.numPlayers; ++p) {
     Player& player = s.players[p];
-    player.money = static_cast<float>(player.money + static_cast<double>(s.holdings[slot][p]) * bonus);
+    player.money =
+        static_cast<float>(player.money + static_cast<double>(s.holdings[slot][p]) * bonus);
     player.money = std::floor(player.money);
   }
 }

@@ -99,8 +99,7 @@ void RandomEvents(NewsDay& day) {
   if ((n = DrawListedSlot(day, 866))) {
     // The chairman's name is drawn only when the event strikes.
     const std::string& surname = RandomSurname(day.g);
-    Report(day, 12,
-           "Chairman Bob " + surname + " of " + s.slots[n].companyName + " resigns!!");
+    Report(day, 12, "Chairman Bob " + surname + " of " + s.slots[n].companyName + " resigns!!");
     s.slots[n].price = s.slots[n].price - 5;
   }
   if ((n = DrawListedSlot(day, 890)) && s.slots[n].volatility > 2) {
@@ -111,13 +110,11 @@ void RandomEvents(NewsDay& day) {
   // has one sector, so at most one of them strikes.
   if ((n = DrawListedSlot(day, 900)) && s.slots[n].volatility > 2) {
     if (s.slots[n].sectorIndex == kRetailSector) {
-      Report(day, 10,
-             "Outstanding window display boosts the " + s.slots[n].companyName + "!!");
+      Report(day, 10, "Outstanding window display boosts the " + s.slots[n].companyName + "!!");
       s.slots[n].price = s.slots[n].price + 5;
     }
     if (s.slots[n].sectorIndex == kCarSector) {
-      Report(day, 10,
-             "Outstanding go-faster stripes boost the " + s.slots[n].companyName + "!!");
+      Report(day, 10, "Outstanding go-faster stripes boost the " + s.slots[n].companyName + "!!");
       s.slots[n].price = s.slots[n].price + 5;
     }
   }
