@@ -44,8 +44,8 @@ int main(int argc, char** argv) {
   if (!o.screenLog.empty()) {
     logFile.open(o.screenLog, std::ios::binary | std::ios::trunc);
     if (!logFile) {
-      std::fprintf(stderr, "tickerhouse: cannot write the screen log %s: %s\n",
-                   o.screenLog.c_str(), std::strerror(errno));
+      std::fprintf(stderr, "tickerhouse: cannot write the screen log %s: %s\n", o.screenLog.c_str(),
+                   std::strerror(errno));
       return kUsageStatus;
     }
     log = std::make_unique<ScreenLog>(logFile, seed);
@@ -78,8 +78,9 @@ int main(int argc, char** argv) {
   if (log != nullptr) con.displays.push_back(log.get());
   g->dataDir = o.dataDir;
 
-  const ResumeChoice choice =
-      o.resume ? ResumeChoice::kResume : o.newGame ? ResumeChoice::kNew : ResumeChoice::kAsk;
+  const ResumeChoice choice = o.resume    ? ResumeChoice::kResume
+                              : o.newGame ? ResumeChoice::kNew
+                                          : ResumeChoice::kAsk;
   // Messages wait until the terminal is given back, or curses would hide them.
   std::ostringstream messages;
   int status = kStatusDone;
@@ -94,5 +95,9 @@ int main(int argc, char** argv) {
   if (terminal != nullptr) terminal->Close();
   std::cout.flush();
   std::cerr << messages.str();
+  if (log != nullptr && !log->Good()) {
+    std::fprintf(stderr, "tickerhouse: the screen log %s could not be written whole\n",
+                 o.screenLog.c_str());
+  }
   return status;
 }

@@ -53,12 +53,24 @@ TEST(CommandLine, GoodLinesGiveTheirSettings) {
 
 TEST(CommandLine, BadLinesAreUsageErrors) {
   const std::vector<std::vector<std::string>> cases = {
-      {"--seed", "x"},        {"--seed", "99999999999"}, {"--seed", "4294967296"},
-      {"--seed", "-1"},       {"--seed", "+1"},          {"--seed", "1.5"},
-      {"--seed", ""},         {"--seed", " 7"},          {"--seed"},
-      {"--data-dir"},         {"--screen-log"},          {"--bogus"},
-      {"-x"},                 {"seven"},                 {"--plain=yes"},
-      {"--resume", "--new"},  {"--new", "--resume"},     {"--data-dir="},
+      {"--seed", "x"},
+      {"--seed", "99999999999"},
+      {"--seed", "4294967296"},
+      {"--seed", "-1"},
+      {"--seed", "+1"},
+      {"--seed", "1.5"},
+      {"--seed", ""},
+      {"--seed", " 7"},
+      {"--seed"},
+      {"--data-dir"},
+      {"--screen-log"},
+      {"--bogus"},
+      {"-x"},
+      {"seven"},
+      {"--plain=yes"},
+      {"--resume", "--new"},
+      {"--new", "--resume"},
+      {"--data-dir="},
   };
   for (const auto& args : cases) {
     SCOPED_TRACE(testing::PrintToString(args));
@@ -80,10 +92,9 @@ TEST(CommandLine, HelpAndVersionPrintAndSucceed) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
     for (const char* item :
-         {"--seed N", "--data-dir DIR", "--screen-log FILE", "--plain", "--no-delay",
-          "--no-color", "--no-colour", "--resume", "--new", "--version", "TICKR4.TXT",
-          "TICKR428.TXT", "TICKR456.TXT", "TICKR4.TK4", "TICKR4.SAV", "NO_COLOR", "ESCDELAY",
-          "TERM", "128+n"}) {
+         {"--seed N", "--data-dir DIR", "--screen-log FILE", "--plain", "--no-delay", "--no-color",
+          "--no-colour", "--resume", "--new", "--version", "TICKR4.TXT", "TICKR428.TXT",
+          "TICKR456.TXT", "TICKR4.TK4", "TICKR4.SAV", "NO_COLOR", "ESCDELAY", "TERM", "128+n"}) {
       EXPECT_NE(r.out.find(item), std::string::npos) << item;
     }
   }

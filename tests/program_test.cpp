@@ -30,9 +30,9 @@ std::string ReadWhole(const fs::path& path) {
 class ProgramTest : public testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("tickerhouse-program-" + std::to_string(::getpid()) + "-" +
-            testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ =
+        fs::temp_directory_path() / ("tickerhouse-program-" + std::to_string(::getpid()) + "-" +
+                                     testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
@@ -40,8 +40,8 @@ class ProgramTest : public testing::Test {
 
   RunResult Start(const std::string& args, const std::string& input) {
     std::ofstream(dir_ / "input", std::ios::binary) << input;
-    const std::string command = "cd '" + dir_.string() + "' && '" TICKERHOUSE_BINARY "' " + args +
-                                " <input >out 2>err";
+    const std::string command =
+        "cd '" + dir_.string() + "' && '" TICKERHOUSE_BINARY "' " + args + " <input >out 2>err";
     const int raw = std::system(command.c_str());
     RunResult r;
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -76,8 +76,8 @@ TEST_F(ProgramTest, InputEndingBeforeTheRecordsAbandonsTheGame) {
 }
 
 TEST_F(ProgramTest, UsageErrorsExitWithTwo) {
-  for (const char* args : {"--seed x", "--seed 99999999999", "--seed -1", "--bogus", "--seed",
-                           "--resume --new"}) {
+  for (const char* args :
+       {"--seed x", "--seed 99999999999", "--seed -1", "--bogus", "--seed", "--resume --new"}) {
     SCOPED_TRACE(args);
     const RunResult r = Start(args, "");
     EXPECT_EQ(r.status, 2);

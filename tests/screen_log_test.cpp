@@ -35,7 +35,7 @@ TEST(ScreenLog, SnapshotAndAnswerForm) {
   ClearScreen(t.con());
   SetColour(t.con(), 31);
   PrintText(t.con(), "\x9C\x01\x1B");
-  t.con().screen.cells[0][3] = Cell{0, 12};     // code 0: a blank of any colour
+  t.con().screen.cells[0][3] = Cell{0, 12};  // code 0: a blank of any colour
   t.con().screen.cells[0][4] = Cell{' ', 12};
   t.con().screen.cells[24][79] = Cell{'z', 0};  // colour 0 still has its digit
   Locate(t.con(), 3, 5);
@@ -136,8 +136,8 @@ TEST(ScreenLog, StartOfASeededGameMatchesTheReference) {
       ASSERT_EQ(a.size(), 80u) << "row line " << r + 1;
       for (int c = 1; c <= 80; ++c) {
         if (IsCreditCell(r, c)) continue;
-        EXPECT_EQ(a[c - 1], b[c - 1]) << (r < 25 ? "glyph" : "colour") << " row " << r % 25 + 1
-                                      << " column " << c;
+        EXPECT_EQ(a[c - 1], b[c - 1])
+            << (r < 25 ? "glyph" : "colour") << " row " << r % 25 + 1 << " column " << c;
       }
     }
   }

@@ -14,15 +14,15 @@ struct Options {
   bool plain = false;
   bool noDelay = false;
   bool noColour = false;
-  bool resume = false;    // go on with the saved game without asking
-  bool newGame = false;   // start afresh without asking
+  bool resume = false;   // go on with the saved game without asking
+  bool newGame = false;  // start afresh without asking
 };
 
 struct CommandLineResult {
   bool run = false;  // false: print `out` and `err`, then exit with `status`
   int status = 0;
-  std::string out;   // for standard output (help, version)
-  std::string err;   // for standard error (a usage error)
+  std::string out;  // for standard output (help, version)
+  std::string err;  // for standard error (a usage error)
   Options options;
 };
 

@@ -5,7 +5,9 @@
 
 namespace {
 
-bool IsBlank(unsigned char ch) { return ch == 0 || ch == ' '; }
+bool IsBlank(unsigned char ch) {
+  return ch == 0 || ch == ' ';
+}
 
 // Decodes one UTF-8 character at `i`; a malformed or overlong sequence, or a
 // surrogate, gives -1 and consumes one byte.

@@ -135,7 +135,9 @@ std::unique_ptr<Terminal> Terminal::Open(bool noColour, std::string* why) {
   return t;
 }
 
-Terminal::~Terminal() { Close(); }
+Terminal::~Terminal() {
+  Close();
+}
 
 void Terminal::Close() {
   if (curses_ == nullptr) return;
