@@ -168,7 +168,7 @@ def check(condition, message):
         raise Failure(message)
 
 
-def game_command(binary, workdir, extra):
+def game_command(binary, workdir, extra, term=None):
     script = os.path.join(workdir, "run.sh")
     with open(script, "w") as f:
         f.write("cd '%s'\n" % workdir)
@@ -176,6 +176,8 @@ def game_command(binary, workdir, extra):
         f.write("trap : INT\n")
         f.write("export LANG=C.UTF-8\n")
         f.write("unset NO_COLOR ESCDELAY\n")
+        if term:
+            f.write("export TERM=%s\n" % term)
         f.write("'%s' --seed 7 --no-delay %s\n" % (binary, extra))
         f.write('echo "EXIT=$?"\n')
         f.write("stty -a | tr ';' '\\n' | tr ' ' '\\n' | grep -E '^-?(icanon|echo|isig)$' "
@@ -276,6 +278,19 @@ def scenario_no_colour(tmux, binary, workdir):
     tmux.run("kill-session", "-t", name)
 
 
+def scenario_eight_colours(tmux, binary, workdir):
+    """A terminal of 8 colours shows the bright half in bold."""
+    if not has_terminfo("screen"):
+        return
+    name = "eight"
+    tmux.start(name, game_command(binary, workdir, "--screen-log LOG", term="screen"))
+    tmux.wait_for(name, "How many players (1-6):")
+    stripes_in_colours(tmux, name, os.path.join(workdir, "LOG"))
+    tmux.keys(name, "C-c")
+    check("EXIT=130" in tmux.wait_for(name, "STTY-END"), "the 8-colour game did not end")
+    tmux.run("kill-session", "-t", name)
+
+
 def main():
     if len(sys.argv) != 2:
         print("usage: terminal_e2e.py BINARY", file=sys.stderr)
@@ -287,7 +302,10 @@ def main():
     with tempfile.TemporaryDirectory(prefix="tickerhouse-e2e-") as workdir:
         tmux = Tmux(workdir)
         try:
-            for scenario in (scenario_play, scenario_no_colour):
+            # Keeps the server up between scenarios, so none starts while the
+            # last one's server is going down.
+            tmux.start("keeper", "exec sleep 600")
+            for scenario in (scenario_play, scenario_no_colour, scenario_eight_colours):
                 sub = os.path.join(workdir, scenario.__name__)
                 os.mkdir(sub)
                 scenario(tmux, binary, sub)
