@@ -1,0 +1,138 @@
+#!/usr/bin/env python3
+"""Whole games in a real terminal (tmux, 80 x 25): every screen at every
+prompt must be the game's screen, cell for cell and colour for colour; the
+game ends with status 0 and record files of the right shape.
+
+usage: game_e2e.py BINARY VARIANT, VARIANT one of
+  default        the terminal tmux offers, a game stopped on day 12
+  xterm-256color TERM=xterm-256color, the same game
+  screen         TERM=screen: 8 colours, the bright half in bold
+  no-color       NO_COLOR set: no colour at all, blinking kept
+  day28          one player passing every turn up to day 28
+Exits 77 (skipped) when tmux or the terminal type is missing."""
+
+import os
+import shutil
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from game_driver import (FINISH, NAME, STOP_NOW, Failure, PaneGame, Policy, Tmux,  # noqa: E402
+                         check, check_record_files, check_restored, has_terminfo, pane_cells)
+
+SKIP = 77
+
+
+def check_title(game, snap, colour):
+    cells = pane_cells(game.tmux.escaped(game.name))
+    for row, pair in ((1, {10, 15}), (2, {9, 14}), (6, {9, 14}), (7, {10, 15})):
+        check("".join(c[0] for c in cells[row - 1][:80]) == "-" * 80, "title row %d" % row)
+        if colour:
+            seen = {c[1] for c in cells[row - 1][:80]}
+            check(seen == pair, "title row %d in colours %s" % (row, sorted(seen)))
+
+
+def check_floor(game, snap, colour):
+    check(snap.glyphs[0].startswith("Trading floor:"), "no trading floor heading")
+    cells = pane_cells(game.tmux.escaped(game.name))
+    line = cells[2]
+    text = "".join(c[0] for c in line).rstrip()
+    check(text.startswith(" 1 . ") and text.endswith("p divd"), "slot line 1: %r" % text)
+    sector = int(snap.colours[2][5], 32)
+    check(sector not in (0, 7), "slot 1 is in colour %d" % sector)
+    for ch, fg, bg, blink in line[:len(text)]:
+        if ch != " " and colour:
+            check(fg == sector and bg == 0, "slot line 1 %r in %s/%s, its sector's is %d"
+                  % (ch, fg, bg, sector))
+
+
+def play(game, policy, colour, day28=False):
+    seen = set()
+    while True:
+        snap = game.next()
+        kind = snap.kind()
+        game.check_colours(snap, colour)
+        if snap.k == 1:
+            check_title(game, snap, colour)
+        if kind == "slot" and "floor" not in seen:
+            check_floor(game, snap, colour)
+            seen.add("floor")
+        if kind == "name" and policy.names and "\u00a3" in policy.names[0]:
+            # "£" is one cell: the cursor stands right after the typed name.
+            answer = policy.answer(snap)
+            game.tmux.keys(game.name, "-l", answer)
+            game.tmux.wait(game.name, lambda s: NAME + answer in s, "echo of " + answer)
+            check(game.tmux.cursor(game.name) == (snap.row, snap.col + len(answer)),
+                  "cursor after %r at %s" % (answer, game.tmux.cursor(game.name)))
+            game.tmux.keys(game.name, "Enter")
+            continue
+        if kind == "pause" and any(r.startswith("News") for r in snap.glyphs[:1]):
+            seen.add("news")
+        if kind == "pause" and snap.glyphs[0].startswith("Dividend awards"):
+            seen.add("dividends")
+        if kind == "yesno" and STOP_NOW in snap.text():
+            row = next(i for i, r in enumerate(snap.glyphs) if r.startswith(STOP_NOW))
+            cells = pane_cells(game.tmux.escaped(game.name))[row]
+            check(all(c[3] for c in cells[:len(STOP_NOW)]), "the stop-now line does not blink")
+            check(not colour or all(c[1] == 10 for c in cells[:len(STOP_NOW)] if c[0] != " "),
+                  "the stop-now line is not light green")
+            seen.add("stop-now")
+        if kind == "finish":
+            check(snap.row == 24 and snap.prompt() == FINISH, "closing prompt %r on row %d"
+                  % (snap.prompt(), snap.row))
+            seen.add("finish")
+        if kind == "pause" and "High Scores" in snap.text():
+            seen.add("tables")
+        game.type(policy.answer(snap))
+        if kind == "finish":
+            break
+    want = {"floor", "news", "dividends", "tables", "finish"} | ({"stop-now"} if day28 else set())
+    check(want <= seen, "screens not seen: %s" % sorted(want - seen))
+
+
+def main():
+    if len(sys.argv) != 3:
+        print(__doc__, file=sys.stderr)
+        return 2
+    binary, variant = os.path.abspath(sys.argv[1]), sys.argv[2]
+    if shutil.which("tmux") is None:
+        print("tmux is not installed: skipped")
+        return SKIP
+    env_lines, colour = [], True
+    if variant in ("xterm-256color", "screen"):
+        if not has_terminfo(variant):
+            print("no terminfo for %s: skipped" % variant)
+            return SKIP
+        env_lines.append("export TERM=%s" % variant)
+    elif variant == "no-color":
+        env_lines.append("export NO_COLOR=1")
+        colour = False
+    elif variant not in ("default", "day28"):
+        print(__doc__, file=sys.stderr)
+        return 2
+    day28 = variant == "day28"
+    policy = Policy(names=("Cy",), stop_at=3, trades=False) if day28 else \
+        Policy(names=("Ann", "Bo\u00a3"))
+    with tempfile.TemporaryDirectory(prefix="tickerhouse-game-") as workdir:
+        tmux = Tmux(workdir)
+        try:
+            game = PaneGame(tmux, "game", workdir, binary,
+                            "--seed 7 --no-delay --data-dir '%s'" % workdir, env_lines)
+            play(game, policy, colour, day28)
+            status, modes = game.wait_exit()
+            check(status == 0, "exit status %d" % status)
+            check_restored(modes, game.text())
+            check_record_files(workdir, "TICKR428.TXT" if day28 else None)
+            check(day28 == os.path.exists(os.path.join(workdir, "TICKR428.TXT")),
+                  "the 28th day table file")
+            print("passed:", variant)
+        except Failure as failure:
+            print("FAILED (%s):" % variant, failure, file=sys.stderr)
+            return 1
+        finally:
+            tmux.kill()
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
