@@ -24,6 +24,7 @@ SELL = "Sell how many? "
 PAUSE = "Press RETURN to continue"
 YES_NO = "Yes (Y) or No (N) ? "
 FINISH = "Press [RETURN] to finish"
+NOTICE_TEXT = "Please make the terminal at least 80 x 25"
 STOP_NOW = "STOP NOW! For an extra hi-score table!"
 INPUT_ENDED = "tickerhouse: input ended; game abandoned, records unchanged"
 KINDS = ((PLAYERS, "players"), (NAME, "name"), (SLOT, "slot"), (BUY, "buy"), (SELL, "sell"),
