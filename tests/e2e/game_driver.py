@@ -92,13 +92,15 @@ def read_log(path):
 
 
 def wait_snapshot(log, k, alive=None):
+    """Snapshot k, once whole; None if the program ends before it."""
     deadline = time.monotonic() + TIMEOUT
     while True:
         snaps = read_log(log)
         if len(snaps) >= k:
             return snaps[k - 1]
         if alive is not None and not alive():
-            raise Failure("the program ended before prompt %d" % k)
+            snaps = read_log(log)
+            return snaps[k - 1] if len(snaps) >= k else None
         if time.monotonic() > deadline:
             last = snaps[-1].text() if snaps else "(no snapshot)"
             raise Failure("timed out waiting for prompt %d; the last was:\n%s" % (k, last))
@@ -186,6 +188,8 @@ def play_plain(binary, folder, policy, extra=(), stop_before=None, env=None):
             while True:
                 k += 1
                 snap = wait_snapshot(log, k, alive=lambda: proc.poll() is None)
+                if snap is None:
+                    break
                 if stop_before is not None and stop_before(snap):
                     proc.stdin.close()
                     break
@@ -196,6 +200,8 @@ def play_plain(binary, folder, policy, extra=(), stop_before=None, env=None):
                     proc.stdin.close()
                     break
             status = proc.wait(timeout=TIMEOUT)
+            if status < 0:
+                status = 128 - status  # as a shell reports a signal's end
         finally:
             if proc.poll() is None:
                 proc.kill()

@@ -1,0 +1,252 @@
+#!/usr/bin/env python3
+"""The program under faults, mostly in plain mode:
+  end-of-input    input ends at every kind of prompt: before the records
+                  phase status 1, the message, no file changed; after it
+                  status 0 and every record file saved
+  records-signal  SIGINT, SIGTERM and SIGHUP raised from inside the writing
+                  of a record file take effect once the last file stands
+  hostile-files   names in record files carrying escape sequences and
+                  control or bidirectional characters never reach the output
+                  as control codes, neither in plain mode nor in a terminal
+  unwritable      a data folder that cannot be written: the message, the
+                  game goes on, status 4
+usage: plain_e2e.py BINARY FAULT SHIM (SHIM: the raise_in_fsync library or
+"none"). Exits 77 (skipped) where a fault cannot be staged here."""
+
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from game_driver import (INPUT_ENDED, Failure, PaneGame, Policy, Tmux, check,  # noqa: E402
+                         check_record_files, play_plain, read_log, record_state)
+
+SKIP = 77
+
+
+def first_game(binary, workdir):
+    """Record files of an earlier game, in a folder of their own."""
+    folder = os.path.join(workdir, "first")
+    os.mkdir(folder)
+    status, err, _ = play_plain(binary, folder, Policy())
+    check(status == 0 and err == "", "the first game: %d %r" % (status, err))
+    return record_state(folder)
+
+
+def fresh_folder(workdir, name, records):
+    folder = os.path.join(workdir, name)
+    os.mkdir(folder)
+    for file, data in records.items():
+        with open(os.path.join(folder, file), "wb") as f:
+            f.write(data)
+    return folder
+
+
+def heading(snap, text):
+    return snap.glyphs[0].startswith(text)
+
+
+# Where the input ends; whether that is after the records phase.
+END_POINTS = [
+    ("player count", lambda s: s.kind() == "players", False),
+    ("name", lambda s: s.kind() == "name", False),
+    ("slot", lambda s: s.kind() == "slot", False),
+    ("buy", lambda s: s.kind() == "buy", False),
+    ("sell", lambda s: s.kind() == "sell", False),
+    ("news pause", lambda s: s.kind() == "pause" and heading(s, "News"), False),
+    ("dividend pause", lambda s: s.kind() == "pause" and heading(s, "Dividend awards"), False),
+    ("yes/no", lambda s: s.kind() == "yesno", False),
+    ("results pause", lambda s: s.kind() == "pause" and heading(s, " The results:"), True),
+    ("table pause", lambda s: s.kind() == "pause" and "High Scores" in s.text(), True),
+    ("closing prompt", lambda s: s.kind() == "finish", True),
+]
+
+
+def fault_end_of_input(binary, workdir, shim):
+    records = first_game(binary, workdir)
+    for i, (what, where, after) in enumerate(END_POINTS):
+        folder = fresh_folder(workdir, "end%d" % i, records)
+        status, err, snaps = play_plain(binary, folder, Policy(), stop_before=where)
+        check(where(snaps[-1]), "input ending at the %s: the game went past it" % what)
+        if after:
+            check(status == 0 and err == "", "input ending at the %s after the records: %d %r"
+                  % (what, status, err))
+            now = record_state(folder)
+            for file in ("TICKR4.TXT", "TICKR4.TK4"):
+                check(now.get(file) != records.get(file), "%s not saved" % file)
+            check_record_files(folder)
+        else:
+            check(status == 1, "input ending at the %s: status %d" % (what, status))
+            check(err == INPUT_ENDED + "\n", "input ending at the %s: %r" % (what, err))
+            check(record_state(folder) == records, "input ending at the %s changed a file" % what)
+        print("passed: end of input at the", what)
+
+
+def fault_records_signal(binary, workdir, shim):
+    if shim == "none" or not os.path.exists(shim):
+        print("no signal library in this build: skipped")
+        return SKIP
+    records = first_game(binary, workdir)
+    for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
+        folder = fresh_folder(workdir, "sig%d" % sig, records)
+        env = dict(os.environ, LD_PRELOAD=shim, TICKERHOUSE_RAISE_IN_FSYNC=str(int(sig)))
+        status, err, snaps = play_plain(binary, folder, Policy(), env=env)
+        check(status == 128 + sig, "signal %d in the records phase: status %d %r"
+              % (sig, status, err))
+        check(snaps[-1].kind() == "yesno", "signal %d: the game went on to %s"
+              % (sig, snaps[-1].kind()))
+        now = record_state(folder)
+        for file in ("TICKR4.TXT", "TICKR4.TK4"):
+            check(now.get(file) != records.get(file), "signal %d: %s not saved" % (sig, file))
+        check_record_files(folder)
+        left = sorted(set(os.listdir(folder)) - {"LOG", "stdout", "stderr"} - set(now))
+        check(left == [], "signal %d left files behind: %s" % (sig, left))
+        print("passed: signal %d during the records phase" % sig)
+
+
+# Each name is a record file's raw bytes for one high score entry.
+HOSTILE = [
+    b"Osc\x1b]0;owned\x07title",
+    b"Csi\x1b[2Jclear",
+    b"Lone\x9bbyte",
+    "C1\u009bchar".encode("utf-8"),
+    "Bidi\u202eright".encode("utf-8"),
+]
+# What each shows as: ESC as its picture, BEL as its picture, a lone 0x9B
+# read as code page 437 (a line that is not UTF-8), U+009B and U+202E as "?".
+SHOWN = ["Osc\u2190]0;owned\u2022title", "Csi\u2190[2Jclear", "Lone\u00a2byte",
+         "C1?char", "Bidi?right"]
+
+
+def hostile_table(folder):
+    lines = []
+    for i in range(20):
+        name = HOSTILE[i] if i < len(HOSTILE) else b"Filler %d" % i
+        lines += [name, b" %d " % (90 - i), b" 2020 ", b" 1 "]
+    with open(os.path.join(folder, "TICKR4.TXT"), "wb") as f:
+        f.write(b"\r\n".join(lines) + b"\r\n")
+
+
+def check_no_controls(data, where):
+    """No byte of a control sequence from a name: no ESC but those the
+    terminal library sends (none at all in plain mode), no BEL, no C1 code
+    as a byte or as UTF-8, no bidirectional override."""
+    text = data.decode("utf-8", errors="strict")
+    for bad, name in (("\x07", "BEL"), ("\x1b]", "OSC"), ("\u202e", "U+202E")):
+        check(bad not in text, "%s reached the %s" % (name, where))
+    c1 = [hex(ord(c)) for c in text if 0x80 <= ord(c) <= 0x9f]
+    check(c1 == [], "C1 codes %s reached the %s" % (c1, where))
+
+
+def fault_hostile_files(binary, workdir, shim):
+    folder = os.path.join(workdir, "plain")
+    os.mkdir(folder)
+    hostile_table(folder)
+    status, err, snaps = play_plain(binary, folder, Policy())
+    check(status == 0, "the game with hostile files: %d %r" % (status, err))
+    with open(os.path.join(folder, "stdout"), "rb") as f:
+        out = f.read()
+    check(b"\x1b" not in out, "ESC reached plain output")
+    check_no_controls(out, "plain output")
+    text = out.decode("utf-8")
+    for shown in SHOWN:
+        check(shown in text, "%r is not in the table" % shown)
+    print("passed: hostile names in plain mode")
+    if shutil.which("tmux") is None:
+        print("tmux is not installed: the terminal half skipped")
+        return 0
+    folder = os.path.join(workdir, "terminal")
+    os.mkdir(folder)
+    hostile_table(folder)
+    tmux = Tmux(workdir)
+    raw = os.path.join(workdir, "raw")
+    try:
+        # The pane starts with a command that waits, so the pipe is open
+        # before the game draws anything.
+        go = os.path.join(workdir, "go")
+        os.mkfifo(go)
+        game = PaneGame(tmux, "hostile", folder, binary,
+                        "--seed 7 --no-delay --data-dir .", ["read _ < '%s'" % go])
+        tmux.run("pipe-pane", "-o", "-t", "hostile", "cat > '%s'" % raw)
+        with open(go, "w") as f:
+            f.write("\n")
+        policy = Policy()
+        shown_table = False
+        while True:
+            snap = game.next()
+            if "High Scores" in snap.text():
+                pane = tmux.text("hostile")
+                for shown in SHOWN:
+                    check(shown in pane, "%r is not on the terminal" % shown)
+                shown_table = True
+            game.type(policy.answer(snap))
+            if snap.kind() == "finish":
+                break
+        status, _ = game.wait_exit()
+        check(status == 0 and shown_table, "the terminal game: %d" % status)
+        tmux.run("pipe-pane", "-t", "hostile")
+    finally:
+        tmux.kill()
+    with open(raw, "rb") as f:
+        data = f.read()
+    check(len(data) > 10000, "the raw output is only %d bytes" % len(data))
+    check_no_controls(data, "terminal")
+    print("passed: hostile names in a terminal")
+    return 0
+
+
+def fault_unwritable(binary, workdir, shim):
+    cases = []
+    blocker = os.path.join(workdir, "a-file")
+    with open(blocker, "w") as f:
+        f.write("not a folder\n")
+    cases.append(("under a regular file", os.path.join(blocker, "data")))
+    mount = os.path.join(workdir, "ro")
+    os.mkdir(mount)
+    mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "ro,size=64k", "tmpfs", mount],
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0
+    if mounted:
+        cases.append(("a read-only file system", mount))
+    else:
+        print("cannot mount a read-only file system here: that case skipped")
+    try:
+        for what, data_dir in cases:
+            folder = os.path.join(workdir, "run-" + what.replace(" ", "-"))
+            os.mkdir(folder)
+            status, err, snaps = play_plain(binary, folder, Policy(), extra=["--data-dir",
+                                                                              data_dir])
+            check(status == 4, "%s: status %d %r" % (what, status, err))
+            check(snaps[-1].kind() == "finish", "%s: the game did not go on" % what)
+            with open(os.path.join(folder, "stdout"), encoding="utf-8") as f:
+                out = f.read()
+            for file in ("TICKR4.TXT", "TICKR4.TK4"):
+                check(re.search(r"Could not save (\S*/)?%s: \S" % re.escape(file), out),
+                      "%s: no message for %s" % (what, file))
+            print("passed: a data folder %s" % what)
+    finally:
+        if mounted:
+            subprocess.run(["umount", mount])
+    return 0
+
+
+def main():
+    if len(sys.argv) != 4:
+        print(__doc__, file=sys.stderr)
+        return 2
+    binary, fault, shim = os.path.abspath(sys.argv[1]), sys.argv[2], sys.argv[3]
+    run = {"end-of-input": fault_end_of_input, "records-signal": fault_records_signal,
+           "hostile-files": fault_hostile_files, "unwritable": fault_unwritable}[fault]
+    with tempfile.TemporaryDirectory(prefix="tickerhouse-plain-") as workdir:
+        try:
+            return run(binary, workdir, shim) or 0
+        except Failure as failure:
+            print("FAILED (%s):" % fault, failure, file=sys.stderr)
+            return 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
