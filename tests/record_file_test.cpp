@@ -208,6 +208,8 @@ TEST(RecordFile, ItemsSkipLeadingBlanksAndMissingLinesAreEmpty) {
   EXPECT_EQ(RecordNumber(lines, 2), 3.5f);
   EXPECT_EQ(RecordNumber(lines, 4), 0);
   EXPECT_EQ(RecordNumber(lines, 9), 0);
+  EXPECT_EQ(RecordNumber({" 1E+39 ", "-1e40"}, 1), 0);
+  EXPECT_EQ(RecordNumber({" 1E+39 ", "-1e40"}, 2), 0);
 }
 
 }  // namespace

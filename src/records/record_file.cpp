@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 
@@ -129,7 +130,10 @@ std::string RecordText(const std::vector<std::string>& lines, int n) {
 
 float RecordNumber(const std::vector<std::string>& lines, int n) {
   if (n < 1 || n > static_cast<int>(lines.size())) return 0;
-  return TextNumber(lines[n - 1]);
+  // A number beyond the float range is damage; kept, it would be written as
+  // a text that no longer reads back as a number.
+  const float value = TextNumber(lines[n - 1]);
+  return std::isfinite(value) ? value : 0;
 }
 
 std::string RecordNumberLine(float value) { return NumberText(value) + " "; }

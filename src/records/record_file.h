@@ -36,7 +36,8 @@ bool WriteRecordFile(FileOps* ops, const std::string& path, const std::vector<st
 
 // Item n (from 1) of a record file's lines: a text with its leading blanks
 // dropped (commas and all, cut at 255 characters), or a number by
-// TextNumber. A missing line gives "" or 0.
+// TextNumber. A missing line, or a number beyond the float range, gives ""
+// or 0.
 std::string RecordText(const std::vector<std::string>& lines, int n);
 float RecordNumber(const std::vector<std::string>& lines, int n);
 // A number as a record file holds it: the number text form, trailing blank
