@@ -1,7 +1,6 @@
 #include "records/end_of_game.h"
 
 #include <fcntl.h>
-
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -46,7 +45,9 @@ struct Ending {
   void Answers(int n) {
     for (int i = 0; i < n; ++i) t.keyboard.AddLine("");
   }
-  std::string First(int screen) { return shots.screens[screen].substr(0, shots.screens[screen].find('\n')); }
+  std::string First(int screen) {
+    return shots.screens[screen].substr(0, shots.screens[screen].find('\n'));
+  }
   std::string Path(const std::string& name) { return dir.File(name); }
 };
 
@@ -72,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(EndOfGame, ProfitPerDay,
                          ::testing::Values(ProfitCase{12346, 1.96f, 1.95f},   // q = 195.5
                                            ProfitCase{12334, 1.94f, 1.94f},   // q = 194.5
                                            ProfitCase{12358, 1.96f, 1.96f},   // q = 196.5
-                                           ProfitCase{9000, -0.83f, -0.84f},   // q = -83.33
+                                           ProfitCase{9000, -0.83f, -0.84f},  // q = -83.33
                                            ProfitCase{9999, 0, -0.01f},       // a tiny loss
                                            ProfitCase{10000, 0, 0}, ProfitCase{0, -8.33f, -8.34f}));
 
@@ -95,7 +96,9 @@ TEST(EndOfGame, ResultsValueHoldingsAndShowTheLine) {
   ASSERT_EQ(e.shots.screens.size(), 3u);
   const std::string results = e.shots.screens[0];
   EXPECT_EQ(results.substr(0, results.find("\n-")),
-            " The results:\n\nAnn you have  \x9C" "123.46    @ \x9C" "1.96 profit per day");
+            " The results:\n\nAnn you have  \x9C"
+            "123.46    @ \x9C"
+            "1.96 profit per day");
   EXPECT_EQ(CellColour(e.t.con().screen, 1, 1), 7);
   EXPECT_EQ(s.stats.slot[20].value, 1.96f);
   // The table takes the floor.
@@ -120,11 +123,17 @@ TEST(EndOfGame, ResultColoursAndStripes) {
     }
     return r;
   }();
-  EXPECT_EQ(rows[2], "Ann you have  \x9C" "123.46    @ \x9C" "1.96 profit per day");
+  EXPECT_EQ(rows[2],
+            "Ann you have  \x9C"
+            "123.46    @ \x9C"
+            "1.96 profit per day");
   EXPECT_EQ(rows[3], std::string(80, '-'));
   EXPECT_EQ(rows[4], "");
   EXPECT_EQ(rows[5], "");
-  EXPECT_EQ(rows[6], "Bob you have  \x9C" " 90.00    @ \x9C" "-.83 profit per day");
+  EXPECT_EQ(rows[6],
+            "Bob you have  \x9C"
+            " 90.00    @ \x9C"
+            "-.83 profit per day");
   EXPECT_EQ(rows[7], std::string(80, '-'));
 }
 
@@ -179,7 +188,8 @@ TEST_P(DayTables, TheDayTableIsWrittenAndShownOnItsDayOnly) {
   EXPECT_TRUE(e.t.keyboard.Empty());
   EXPECT_EQ(e.dir.Names(), GetParam().files);
   Names titles;
-  for (std::size_t i = 1; i < e.shots.screens.size(); ++i) titles.push_back(e.First(static_cast<int>(i)));
+  for (std::size_t i = 1; i < e.shots.screens.size(); ++i)
+    titles.push_back(e.First(static_cast<int>(i)));
   EXPECT_EQ(e.First(0), " The results:");
   EXPECT_EQ(titles, GetParam().titles);
 }
@@ -187,16 +197,24 @@ TEST_P(DayTables, TheDayTableIsWrittenAndShownOnItsDayOnly) {
 INSTANTIATE_TEST_SUITE_P(
     EndOfGame, DayTables,
     ::testing::Values(
-        DayCase{12, {"TICKR4.TK4", "TICKR4.TXT"},
-                {"Overall High Scores            # Shares    Year           \x9C / day", "Statistics:"}},
-        DayCase{28, {"TICKR4.TK4", "TICKR4.TXT", "TICKR428.TXT"},
+        DayCase{12,
+                {"TICKR4.TK4", "TICKR4.TXT"},
                 {"Overall High Scores            # Shares    Year           \x9C / day",
-                 "28th Day High Scores           # Shares    Year           \x9C / day", "Statistics:"}},
-        DayCase{56, {"TICKR4.TK4", "TICKR4.TXT", "TICKR456.TXT"},
+                 "Statistics:"}},
+        DayCase{28,
+                {"TICKR4.TK4", "TICKR4.TXT", "TICKR428.TXT"},
                 {"Overall High Scores            # Shares    Year           \x9C / day",
-                 "56th Day High Scores           # Shares    Year           \x9C / day", "Statistics:"}},
-        DayCase{32, {"TICKR4.TK4", "TICKR4.TXT"},
-                {"Overall High Scores            # Shares    Year           \x9C / day", "Statistics:"}}));
+                 "28th Day High Scores           # Shares    Year           \x9C / day",
+                 "Statistics:"}},
+        DayCase{56,
+                {"TICKR4.TK4", "TICKR4.TXT", "TICKR456.TXT"},
+                {"Overall High Scores            # Shares    Year           \x9C / day",
+                 "56th Day High Scores           # Shares    Year           \x9C / day",
+                 "Statistics:"}},
+        DayCase{32,
+                {"TICKR4.TK4", "TICKR4.TXT"},
+                {"Overall High Scores            # Shares    Year           \x9C / day",
+                 "Statistics:"}}));
 
 TEST(EndOfGame, TablesShownAreReadBackFromTheirFiles) {
   Ending e;
@@ -251,7 +269,8 @@ TEST(EndOfGame, FolderThatCannotBeWrittenKeepsTheOldFilesAndGoesOn) {
   const std::string& results = e.shots.screens[0];
   const std::string reason = std::strerror(EACCES);
   for (const char* name : {"TICKR4.TXT", "TICKR4.TK4", "TICKR428.TXT"}) {
-    EXPECT_NE(results.find("Could not save " + e.Path(name) + ": " + reason), std::string::npos) << name;
+    EXPECT_NE(results.find("Could not save " + e.Path(name) + ": " + reason), std::string::npos)
+        << name;
   }
   // What can be read is shown: the old table.
   EXPECT_NE(e.shots.screens[1].find(" 1 . Old Timer"), std::string::npos);

@@ -31,7 +31,8 @@ struct Table {
   }
   // Scripts one draw per filler, naming them surname 1, 2, ... in turn.
   void ScriptFillerDraws(int fillers) {
-    for (int k = 1; k <= fillers; ++k) t.scripted.values.push_back(DrawFor(k, t.state().surnameCount));
+    for (int k = 1; k <= fillers; ++k)
+      t.scripted.values.push_back(DrawFor(k, t.state().surnameCount));
   }
   std::string Surname(int k) { return t.state().surnames[k]; }
 };
@@ -175,13 +176,19 @@ TEST(HighScores, ShowDrawsTheColumns) {
   EXPECT_EQ(CellColour(s, 2, 6), 7);
   EXPECT_EQ(sh.Cols(2, 32, 5), "1,234");
   EXPECT_EQ(sh.Cols(2, 44, 4), "1998");
-  EXPECT_EQ(sh.Cols(2, 59, 7), "\x9C" "10.00 ");
+  EXPECT_EQ(sh.Cols(2, 59, 7),
+            "\x9C"
+            "10.00 ");
   EXPECT_EQ(RowText(s, 3).substr(0, 12), " 2 . Bob, Jr");
   EXPECT_EQ(sh.Cols(3, 32, 5), "    7");
-  EXPECT_EQ(sh.Cols(3, 59, 6), "\x9C" "9.99 ");
+  EXPECT_EQ(sh.Cols(3, 59, 6),
+            "\x9C"
+            "9.99 ");
   EXPECT_EQ(sh.Cols(4, 44, 4), "    ");  // year 0 is left blank
   EXPECT_EQ(sh.Cols(4, 32, 5), "    0");
-  EXPECT_EQ(sh.Cols(4, 59, 6), "\x9C" "0.00 ");
+  EXPECT_EQ(sh.Cols(4, 59, 6),
+            "\x9C"
+            "0.00 ");
   EXPECT_EQ(RowText(s, 11).substr(0, 12), " 10 . Tenth ");
   EXPECT_EQ(sh.Cols(11, 59, 5), "\x9C-.50");
   EXPECT_EQ(RowText(s, 21).substr(0, 6), " 20 . ");
@@ -195,7 +202,9 @@ TEST(HighScores, ShowOfAMissingFileIsAnEmptyTable) {
   ShowHighScores(sh.tb.t.game, kDay28TableFile, "28th Day High Scores");
   EXPECT_EQ(RowText(sh.S(), 2).substr(0, 5), " 1 . ");
   EXPECT_EQ(sh.Cols(2, 32, 5), "    0");
-  EXPECT_EQ(sh.Cols(2, 59, 6), "\x9C" "0.00 ");
+  EXPECT_EQ(sh.Cols(2, 59, 6),
+            "\x9C"
+            "0.00 ");
   EXPECT_FALSE(Exists(sh.dir.File(kDay28TableFile)));
 }
 
@@ -206,7 +215,8 @@ TEST(HighScores, FileHoldsEightyLinesAndReadsBack) {
   sh.tb.E(2) = HighScoreEntry{"# Zed \x9C", 0, 2026, 3};
   SaveHighScores(sh.tb.t.game, kDay56TableFile);
   const std::string bytes = GetBytes(sh.dir.File(kDay56TableFile));
-  const std::string head = "Smith, Jones\r\n .5 \r\n 2026 \r\n 1200 \r\n# Zed \xC2\xA3\r\n 0 \r\n 2026 \r\n 3 \r\n";
+  const std::string head =
+      "Smith, Jones\r\n .5 \r\n 2026 \r\n 1200 \r\n# Zed \xC2\xA3\r\n 0 \r\n 2026 \r\n 3 \r\n";
   const std::string tail = "P20\r\n 0 \r\n 0 \r\n 10 \r\n";
   EXPECT_EQ(bytes.substr(0, head.size()), head);
   EXPECT_EQ(ReadRecordLines(sh.dir.File(kDay56TableFile)).size(), 80u);

@@ -37,12 +37,26 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"CR only", "Ann\r 3.5 \r", {"Ann\r 3.5 "}},
         ReadCase{"one CR removed per line", "Ann\r\r\n\r\n", {"Ann\r", ""}},
         ReadCase{"no final line end, CR kept off", "Ann\r\nBob\r", {"Ann", "Bob"}},
-        ReadCase{"NUL bytes", std::string("A\0n\r\n\0\r\n", 8), {std::string("A\0n", 3), std::string("\0", 1)}},
-        ReadCase{"UTF-8 pound", "\xC2\xA3" "5\r\n", {"\x9C" "5"}},
-        ReadCase{"older edition's pound", "\x9C" "5\r\n", {"\x9C" "5"}},
-        ReadCase{"invalid line read whole as code page 437", "\xC2\xA3 \x9C\r\n", {"\xC2\xA3 \x9C"}},
+        ReadCase{"NUL bytes",
+                 std::string("A\0n\r\n\0\r\n", 8),
+                 {std::string("A\0n", 3), std::string("\0", 1)}},
+        ReadCase{"UTF-8 pound",
+                 "\xC2\xA3"
+                 "5\r\n",
+                 {"\x9C"
+                  "5"}},
+        ReadCase{"older edition's pound",
+                 "\x9C"
+                 "5\r\n",
+                 {"\x9C"
+                  "5"}},
+        ReadCase{
+            "invalid line read whole as code page 437", "\xC2\xA3 \x9C\r\n", {"\xC2\xA3 \x9C"}},
         ReadCase{"each line judged alone", "\x9C\r\n\xC2\xA3\r\n", {"\x9C", "\x9C"}},
-        ReadCase{"character code page 437 lacks", "a\xE2\x80\xAE" "b\r\n", {"a?b"}},
+        ReadCase{"character code page 437 lacks",
+                 "a\xE2\x80\xAE"
+                 "b\r\n",
+                 {"a?b"}},
         ReadCase{"a name with a comma", "Smith, Jones\r\n", {"Smith, Jones"}}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
@@ -101,10 +115,15 @@ TEST(RecordFile, TenThousandLines) {
 
 TEST(RecordFile, WritesUtf8WithCrLfAndReadsBack) {
   TempFolder dir;
-  const Lines lines = {"Ann", " 1.5 ", "\x9C" "3", "", "Smith, Jones"};
+  const Lines lines = {"Ann", " 1.5 ",
+                       "\x9C"
+                       "3",
+                       "", "Smith, Jones"};
   std::string error;
   ASSERT_TRUE(WriteRecordFile(nullptr, dir.File("F.TXT"), lines, &error)) << error;
-  EXPECT_EQ(GetBytes(dir.File("F.TXT")), "Ann\r\n 1.5 \r\n\xC2\xA3" "3\r\n\r\nSmith, Jones\r\n");
+  EXPECT_EQ(GetBytes(dir.File("F.TXT")),
+            "Ann\r\n 1.5 \r\n\xC2\xA3"
+            "3\r\n\r\nSmith, Jones\r\n");
   EXPECT_EQ(ReadRecordLines(dir.File("F.TXT")), lines);
   EXPECT_EQ(dir.Names(), std::vector<std::string>{"F.TXT"});
 }
@@ -191,7 +210,8 @@ TEST(RecordFile, SaveToAFolderThatCannotBeWrittenSaysSoAndGoesOn) {
   Locate(t.con(), 5, 1);
   SaveRecordFile(t.game, "TICKR4.TK4", {"a"});
   EXPECT_TRUE(t.game.saveFailed);
-  const std::string expected = "Could not save " + dir.File("plain") + "/TICKR4.TK4: " + std::strerror(ENOTDIR);
+  const std::string expected =
+      "Could not save " + dir.File("plain") + "/TICKR4.TK4: " + std::strerror(ENOTDIR);
   EXPECT_EQ(RowText(t.con().screen, 5).substr(0, expected.size()), expected);
   EXPECT_EQ(CellColour(t.con().screen, 5, 1), 12);
   EXPECT_EQ(t.con().screen.row, 6);

@@ -51,9 +51,11 @@ TEST_P(LeastMoney, BelowTenStartsAtThreeHundredPounds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(StatsBook, LeastMoney,
-                         ::testing::Values(LeastMoneyCase{" 9 ", 30000}, LeastMoneyCase{" 9.99 ", 30000},
+                         ::testing::Values(LeastMoneyCase{" 9 ", 30000},
+                                           LeastMoneyCase{" 9.99 ", 30000},
                                            LeastMoneyCase{" 10 ", 10}, LeastMoneyCase{"-5 ", 30000},
-                                           LeastMoneyCase{"", 30000}, LeastMoneyCase{" 12345 ", 12345}));
+                                           LeastMoneyCase{"", 30000},
+                                           LeastMoneyCase{" 12345 ", 12345}));
 
 TEST(StatsBook, MissingFileGivesAnEmptyBook) {
   Book b;
@@ -80,10 +82,10 @@ TEST(StatsBook, ShortFileTakesMissingLinesAsEmpty) {
 TEST(StatsBook, LoadThenSaveGivesTheSameBytes) {
   Book b;
   Lines lines = NumberedBook();
-  lines[3] = " 12000 ";  // a least money the load keeps
+  lines[3] = " 12000 ";                   // a least money the load keeps
   lines[18] = "Smith, Jones & Co  1998";  // slot 10, a comma in it
   lines[19] = " 1.234568E-2 ";
-  lines[37] = "-.5 ";  // slot 19
+  lines[37] = "-.5 ";      // slot 19
   lines[39] = " 123.45 ";  // slot 20
   b.Put(lines);
   LoadStats(b.t.game);
@@ -155,7 +157,8 @@ TEST(StatsBook, ShowStatisticsPutsCategoryKOnRow2kPlus2) {
     EXPECT_EQ(RowText(s, row).substr(0, book.categoryName[k].size()), book.categoryName[k]) << k;
     EXPECT_EQ(RowText(s, row - 1), std::string(80, ' ')) << k;
   }
-  EXPECT_EQ(ScreenText(s).substr(0, 55), "Statistics:\n\n\nMost money  : 100   (H1  2020)\n\nLeast mon");
+  EXPECT_EQ(ScreenText(s).substr(0, 55),
+            "Statistics:\n\n\nMost money  : 100   (H1  2020)\n\nLeast mon");
   EXPECT_EQ(RowText(s, 16).substr(0, 42), "Average Average Profit  : 2.5   (H7  2020)");
   EXPECT_EQ(CellColour(s, 4, 1), 11);
   EXPECT_EQ(CellColour(s, 4, 13), 11);  // the ":"

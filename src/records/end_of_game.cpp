@@ -57,9 +57,12 @@ void UpdatePlayerRecords(Game& g, int p, float shown) {
   StatsBook& book = s.stats;
   const Player& player = s.players[p];
   book.slot[20].value = static_cast<float>(book.slot[20].value + double(shown));
-  if (player.finalWorth > book.slot[1].value) RecordStat(g, 1, player.finalWorth, player.playerName);
-  if (player.finalWorth < book.slot[2].value) RecordStat(g, 2, player.finalWorth, player.playerName);
-  if (player.totalShares > book.slot[3].value) RecordStat(g, 3, player.totalShares, player.playerName);
+  if (player.finalWorth > book.slot[1].value)
+    RecordStat(g, 1, player.finalWorth, player.playerName);
+  if (player.finalWorth < book.slot[2].value)
+    RecordStat(g, 2, player.finalWorth, player.playerName);
+  if (player.totalShares > book.slot[3].value)
+    RecordStat(g, 3, player.totalShares, player.playerName);
   const float day = static_cast<float>(s.day);
   if (day > book.slot[5].value) RecordStat(g, 5, day, player.playerName);
   book.slot[6].value = static_cast<float>(book.slot[6].value + 1.0);

@@ -113,8 +113,12 @@ void ShowHighScores(Game& g, const std::string& fileName, const std::string& tit
   }
 }
 
-void Update28DayTable(Game& g) { UpdateTable(g, kDay28TableFile); }
-void Update56DayTable(Game& g) { UpdateTable(g, kDay56TableFile); }
+void Update28DayTable(Game& g) {
+  UpdateTable(g, kDay28TableFile);
+}
+void Update56DayTable(Game& g) {
+  UpdateTable(g, kDay56TableFile);
+}
 
 float ProfitPencePerDay(const Game& g, int p) {
   const GameState& s = g.state;

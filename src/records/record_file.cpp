@@ -38,7 +38,8 @@ void CutToLimit(std::string& line) {
   std::size_t end = kMaxKeptLineBytes;
   // A character is at most 4 bytes; bytes of an older edition's line may
   // look like continuations, so never back off further than that.
-  for (int back = 0; back < 3 && (static_cast<unsigned char>(line[end]) & 0xC0) == 0x80; ++back) --end;
+  for (int back = 0; back < 3 && (static_cast<unsigned char>(line[end]) & 0xC0) == 0x80; ++back)
+    --end;
   line.resize(end);
 }
 
@@ -76,12 +77,24 @@ bool WriteAll(FileOps& ops, int fd, const std::string& data) {
 
 }  // namespace
 
-int FileOps::Open(const char* path, int flags, int mode) { return ::open(path, flags, mode); }
-long FileOps::Write(int fd, const void* data, unsigned long size) { return ::write(fd, data, size); }
-int FileOps::Fsync(int fd) { return ::fsync(fd); }
-int FileOps::Close(int fd) { return ::close(fd); }
-int FileOps::Rename(const char* from, const char* to) { return ::rename(from, to); }
-int FileOps::Unlink(const char* path) { return ::unlink(path); }
+int FileOps::Open(const char* path, int flags, int mode) {
+  return ::open(path, flags, mode);
+}
+long FileOps::Write(int fd, const void* data, unsigned long size) {
+  return ::write(fd, data, size);
+}
+int FileOps::Fsync(int fd) {
+  return ::fsync(fd);
+}
+int FileOps::Close(int fd) {
+  return ::close(fd);
+}
+int FileOps::Rename(const char* from, const char* to) {
+  return ::rename(from, to);
+}
+int FileOps::Unlink(const char* path) {
+  return ::unlink(path);
+}
 
 std::string RecordPath(const Game& g, const std::string& fileName) {
   if (g.dataDir.empty()) return fileName;
@@ -136,7 +149,9 @@ float RecordNumber(const std::vector<std::string>& lines, int n) {
   return std::isfinite(value) ? value : 0;
 }
 
-std::string RecordNumberLine(float value) { return NumberText(value) + " "; }
+std::string RecordNumberLine(float value) {
+  return NumberText(value) + " ";
+}
 
 bool WriteRecordFile(FileOps* ops, const std::string& path, const std::vector<std::string>& lines,
                      std::string* error) {
