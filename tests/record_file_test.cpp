@@ -1,6 +1,7 @@
 #include "records/record_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstring>
@@ -64,6 +65,13 @@ TEST(RecordFile, MissingOrUnreadableGivesNoLines) {
   TempFolder dir;
   EXPECT_TRUE(ReadRecordLines(dir.File("NONE.TXT")).empty());
   EXPECT_TRUE(ReadRecordLines(dir.path).empty());  // a folder
+}
+
+TEST(RecordFile, PipeOrDeviceInPlaceOfAFileReadsAsMissing) {
+  TempFolder dir;
+  ASSERT_EQ(mkfifo(dir.File("PIPE").c_str(), 0600), 0);
+  EXPECT_TRUE(ReadRecordLines(dir.File("PIPE")).empty());  // no writer: must not block
+  EXPECT_TRUE(ReadRecordLines("/dev/zero").empty());       // must not read for ever
 }
 
 TEST(RecordFile, HugeLineIsCutAndTheRestStillReads) {

@@ -1,12 +1,12 @@
 #include "records/record_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 
 #include "console/cp437.h"
 #include "console/number_text.h"
@@ -20,16 +20,14 @@ namespace {
 // file costs no more memory than its line count.
 constexpr std::size_t kMaxKeptLineBytes = 1 << 16;
 
+// A record file is a few kilobytes; reading stops here whatever the file.
+constexpr std::size_t kMaxReadBytes = std::size_t{64} << 20;
+
 constexpr int kTempAttempts = 100;
 
 // Longer than any name or holder the game writes (a typed line holds 255);
 // a longer one is damage, and would only scroll the tables off the screen.
 constexpr std::size_t kMaxRecordText = 255;
-
-FileOps& RealFileOps() {
-  static FileOps ops;
-  return ops;
-}
 
 // Cuts a line that grew past the limit back to the start of a character, so
 // that a cut never turns a valid UTF-8 line into an invalid one.
@@ -103,14 +101,25 @@ std::string RecordPath(const Game& g, const std::string& fileName) {
 
 std::vector<std::string> ReadRecordLines(const std::string& path) {
   std::vector<std::string> lines;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return lines;
+  // Only a plain file is read: a folder, a pipe or a device in its place
+  // reads as a missing file instead of blocking or never ending.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return lines;
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return lines;
+  }
   std::string line;
   bool open = false;  // a line has begun and has not met its LF
+  std::size_t total = 0;
   char buffer[1 << 14];
-  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-    const std::size_t got = static_cast<std::size_t>(in.gcount());
-    for (std::size_t i = 0; i < got; ++i) {
+  while (total < kMaxReadBytes) {
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    total += static_cast<std::size_t>(got);
+    for (ssize_t i = 0; i < got; ++i) {
       const char ch = buffer[i];
       if (ch == '\n') {
         CutToLimit(line);
@@ -124,8 +133,8 @@ std::vector<std::string> ReadRecordLines(const std::string& path) {
       // ends; the rest of an overlong line is dropped.
       if (line.size() <= kMaxKeptLineBytes) line.push_back(ch);
     }
-    if (in.eof()) break;
   }
+  ::close(fd);
   if (open) {
     CutToLimit(line);
     lines.push_back(LineToCp437(std::move(line)));
@@ -155,7 +164,8 @@ std::string RecordNumberLine(float value) {
 
 bool WriteRecordFile(FileOps* ops, const std::string& path, const std::vector<std::string>& lines,
                      std::string* error) {
-  FileOps& fs = ops != nullptr ? *ops : RealFileOps();
+  FileOps real;
+  FileOps& fs = ops != nullptr ? *ops : real;
   std::string data;
   for (const std::string& line : lines) {
     data += Cp437ToUtf8(line);
