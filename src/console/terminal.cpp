@@ -4,6 +4,7 @@
 #include <langinfo.h>
 #include <ncursesw/curses.h>
 #include <ncursesw/term.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -186,8 +187,25 @@ void Terminal::DrawCells() {
   refresh();
 }
 
+// Curses learns of a new size only when keys are read; a resize during a
+// delay is taken here, so a terminal made too small shows the notice at once
+// rather than a screen cut off.
+void Terminal::FollowResize() {
+  winsize ws{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0 || ws.ws_col == 0) return;
+  if (ws.ws_row == LINES && ws.ws_col == COLS) return;
+  resizeterm(ws.ws_row, ws.ws_col);
+  const bool fitted = fits_;
+  CheckSize();
+  if (fits_) {
+    clearok(curscr, TRUE);
+    if (!fitted) erase();
+  }
+}
+
 void Terminal::Draw(const Screen& s) {
   shown_ = s;
+  FollowResize();
   DrawCells();
 }
 

@@ -30,6 +30,7 @@ class Terminal : public Display, public Keyboard {
   void Draw(const Screen& s);
   void DrawCells();
   void CheckSize();
+  void FollowResize();
 
   struct screen* curses_ = nullptr;
   bool colour_ = false;

@@ -3,7 +3,7 @@
 trading floor, during the news and during the results' delay; Ctrl-Z and
 fg; the terminal resized down to 1 x 1 and back with half an answer typed.
 
-usage: signals_e2e.py BINARY signals|suspend|resize
+usage: signals_e2e.py BINARY signals|suspend|resize|resize-in-delay
 Exits 77 (skipped) when tmux is missing."""
 
 import os
@@ -16,7 +16,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from game_driver import (NOTICE_TEXT, SLOT as SLOT_TEXT, TIMEOUT, Failure, PaneGame, Policy, Tmux,  # noqa: E402
-                         check, check_restored, play_plain, record_state,
+                         check, check_restored, play_plain, read_log, record_state,
                          wait_snapshot)
 
 SKIP = 77
@@ -175,6 +175,29 @@ def scenario_resize(tmux, binary, workdir, records):
     print("passed: resize")
 
 
+def scenario_resize_in_delay(tmux, binary, workdir, records):
+    """Made too small while the results wait between their lines: the notice
+    shows at once, not a screen cut off; big enough again, the whole screen."""
+    name = "delay"
+    game = PaneGame(tmux, name, workdir, binary, "--seed 7 --data-dir .")
+    until(game, Policy(), "results")
+    tmux.run("resize-window", "-t", name, "-x", "50", "-y", "20")
+    tmux.wait(name, lambda s: s.startswith(NOTICE_TEXT[:50]), "the notice during the delay")
+    # Two players: the notice must come with the first result line, while
+    # the second is still awaited, not only once the pause reads a key.
+    check(len(read_log(game.log)) == game.k, "the notice came only at the next prompt")
+    tmux.run("resize-window", "-t", name, "-x", "80", "-y", "25")
+    snap = game.next()
+    check(snap.kind() == "pause" and snap.glyphs[0].startswith(" The results:"),
+          "not the results' pause")
+    game.type("")
+    game.next()
+    tmux.keys(name, "C-c")
+    status, modes = game.wait_exit()
+    check(status == 130, "Ctrl-C gave %d" % status)
+    print("passed: resize during a delay")
+
+
 def main():
     if len(sys.argv) != 3:
         print(__doc__, file=sys.stderr)
@@ -184,7 +207,7 @@ def main():
         print("tmux is not installed: skipped")
         return SKIP
     scenario = {"signals": scenario_signals, "suspend": scenario_suspend,
-                "resize": scenario_resize}[which]
+                "resize": scenario_resize, "resize-in-delay": scenario_resize_in_delay}[which]
     with tempfile.TemporaryDirectory(prefix="tickerhouse-sig-") as workdir:
         # Record files of an earlier game, which no interrupted game may touch.
         first = os.path.join(workdir, "first")
