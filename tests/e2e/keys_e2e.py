@@ -74,6 +74,19 @@ def scenario(tmux, binary, workdir, term):
     tmux.run("kill-session", "-t", game.name)
 
 
+def scenario_fallback(tmux, binary, workdir, term):
+    """A terminal curses cannot drive: one line saying so, then plain mode."""
+    game = PaneGame(tmux, term, workdir, binary, "--seed 7 --no-delay --data-dir .",
+                    ["export TERM=%s" % term])
+    screen = tmux.wait_for(game.name, "How many players (1-6):")
+    check(screen.startswith("tickerhouse: ") and "playing in plain mode\n" in screen,
+          "TERM=%s:\n%s" % (term, screen))
+    tmux.keys(game.name, "C-d")
+    status, modes = game.wait_exit()
+    check(status == 1, "end of input under TERM=%s gave %d" % (term, status))
+    tmux.run("kill-session", "-t", game.name)
+
+
 def main():
     binary = os.path.abspath(sys.argv[1])
     if shutil.which("tmux") is None:
@@ -90,6 +103,11 @@ def main():
                 os.mkdir(sub)
                 scenario(tmux, binary, sub, term)
                 print("passed:", term)
+            for term in ("dumb", "no-such-terminal"):
+                sub = os.path.join(workdir, term)
+                os.mkdir(sub)
+                scenario_fallback(tmux, binary, sub, term)
+                print("passed: fallback from", term)
         except Failure as failure:
             print("FAILED:", failure, file=sys.stderr)
             return 1

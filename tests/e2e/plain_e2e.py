@@ -129,6 +129,12 @@ def hostile_table(folder):
         lines += [name, b" %d " % (90 - i), b" 2020 ", b" 1 "]
     with open(os.path.join(folder, "TICKR4.TXT"), "wb") as f:
         f.write(b"\r\n".join(lines) + b"\r\n")
+    # The statistics book: record values no game beats, so the holders show.
+    lines = []
+    for i in range(20):
+        lines += [HOSTILE[i % len(HOSTILE)], b" 1E+30 "]
+    with open(os.path.join(folder, "TICKR4.TK4"), "wb") as f:
+        f.write(b"\r\n".join(lines) + b"\r\n")
 
 
 def check_no_controls(data, where):
