@@ -17,14 +17,21 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from game_driver import (FINISH, NAME, STOP_NOW, Failure, PaneGame, Policy, Tmux,  # noqa: E402
+from game_driver import (FINISH, NAME, SGR, STOP_NOW, Failure, PaneGame, Policy, Tmux,  # noqa: E402
                          check, check_record_files, check_restored, has_terminfo, pane_cells)
 
 SKIP = 77
 
 
-def check_title(game, snap, colour):
-    cells = pane_cells(game.tmux.escaped(game.name))
+def check_title(game, snap, colour, eight=False):
+    escaped = game.tmux.escaped(game.name)
+    if eight:
+        # Only 8 colours: the bright half is bold on the dark colour, never
+        # a colour of the bright range.
+        params = {p for m in SGR.finditer(escaped) for p in m.group(1).split(";")}
+        check(not params & {str(n) for n in range(90, 98)}, "bright colours sent: %s" % params)
+        check("1" in params, "no bold on an 8-colour terminal")
+    cells = pane_cells(escaped)
     for row, pair in ((1, {10, 15}), (2, {9, 14}), (6, {9, 14}), (7, {10, 15})):
         check("".join(c[0] for c in cells[row - 1][:80]) == "-" * 80, "title row %d" % row)
         if colour:
@@ -46,14 +53,14 @@ def check_floor(game, snap, colour):
                   % (ch, fg, bg, sector))
 
 
-def play(game, policy, colour, day28=False):
+def play(game, policy, colour, day28=False, eight=False):
     seen = set()
     while True:
         snap = game.next()
         kind = snap.kind()
         game.check_colours(snap, colour)
         if snap.k == 1:
-            check_title(game, snap, colour)
+            check_title(game, snap, colour, eight)
         if kind == "slot" and "floor" not in seen:
             check_floor(game, snap, colour)
             seen.add("floor")
@@ -118,7 +125,7 @@ def main():
         try:
             game = PaneGame(tmux, "game", workdir, binary,
                             "--seed 7 --no-delay --data-dir '%s'" % workdir, env_lines)
-            play(game, policy, colour, day28)
+            play(game, policy, colour, day28, variant == "screen")
             status, modes = game.wait_exit()
             check(status == 0, "exit status %d" % status)
             check_restored(modes, game.text())
