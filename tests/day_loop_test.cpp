@@ -30,6 +30,11 @@ class Responder : public Keyboard {
   Key ReadKey() override {
     if (ended_) return Key{};
     if (keys_.empty()) {
+      if (prompts.size() > 5000) {
+        ADD_FAILURE() << "the game keeps asking";
+        ended_ = true;
+        return Key{};
+      }
       const std::string prompt = RowText(con->screen, con->screen.row).substr(0, con->screen.col - 1);
       prompts.push_back(std::to_string(state->day) + ":" + prompt);
       std::optional<std::string> answer = "";
