@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -61,7 +62,7 @@ TEST(TradingDialogue, MoneyIsShownInPounds) {
   Turn turn({"0"});
   turn.t.state().players[1].money = 9950;
   turn.Play();
-  EXPECT_EQ(turn.Row(19).substr(0, 19), "Ann you have \x9C 99.50");
+  EXPECT_EQ(turn.Row(19), "Ann you have \x9C 99.50" + std::string(70 - 20, ' ') + std::string(10, 'Z'));
 }
 
 TEST(TradingDialogue, SlotAnswersOutOfRangeOrEmptyAreAskedAgain) {
@@ -85,7 +86,8 @@ TEST(TradingDialogue, SlotAnswersOutOfRangeOrEmptyAreAskedAgain) {
     Turn turn(c.lines);
     turn.Play();
     for (int slot = 1; slot <= 4; ++slot) EXPECT_EQ(turn.Holding(slot), slot == c.slot ? 1 : 0) << c.lines[0];
-    const int buyRow = 20 + c.slotQuestions + 1;
+    // Below row 24 the rows move up: the answered buy question ends on row 23.
+    const int buyRow = std::min(20 + c.slotQuestions + 1, 23);
     EXPECT_EQ(turn.Row(buyRow).substr(0, 27), "Buy how many (0 to sell)? 1") << c.lines[0];
   }
 }

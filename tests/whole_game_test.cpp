@@ -120,6 +120,16 @@ struct WholeGame {
   }
 };
 
+// The program builds its Game with no test support: it must start as a fresh
+// game, or the pass answer 0 would be refused and day 1 would have no index.
+TEST(WholeGame, AGameStartsFresh) {
+  Game g;
+  EXPECT_EQ(g.state.slots[0].active, 1);
+  EXPECT_EQ(g.state.slots[0].price, 100);
+  ASSERT_EQ(g.state.indexHistory.size(), 1u);
+  EXPECT_EQ(g.state.indexHistory[0], 5000);
+}
+
 TEST(WholeGame, PassingEveryTurnForSixHundredDays) {
   WholeGame w("passing");
   w.keys.stop = [](int day) -> std::optional<std::string> {
