@@ -24,7 +24,9 @@ class Responder : public Keyboard {
   Console* con = nullptr;
   const GameState* state = nullptr;
   std::function<std::optional<std::string>(int day)> stop = [](int) { return std::string("N"); };
-  std::function<std::optional<std::string>(int day, int row)> trade = [](int, int) { return std::string("0"); };
+  std::function<std::optional<std::string>(int day, int row)> trade = [](int, int) {
+    return std::string("0");
+  };
   std::vector<std::string> prompts;  // "day:prompt"
 
   Key ReadKey() override {
@@ -35,11 +37,13 @@ class Responder : public Keyboard {
         ended_ = true;
         return Key{};
       }
-      const std::string prompt = RowText(con->screen, con->screen.row).substr(0, con->screen.col - 1);
+      const std::string prompt =
+          RowText(con->screen, con->screen.row).substr(0, con->screen.col - 1);
       prompts.push_back(std::to_string(state->day) + ":" + prompt);
       std::optional<std::string> answer = "";
       if (prompt.find("Yes (Y) or No (N)") != std::string::npos) answer = stop(state->day);
-      if (prompt.find("Trade in which shares") != std::string::npos) answer = trade(state->day, con->screen.row);
+      if (prompt.find("Trade in which shares") != std::string::npos)
+        answer = trade(state->day, con->screen.row);
       if (!answer) {
         ended_ = true;
         return Key{};
@@ -75,8 +79,9 @@ struct Loop {
   std::filesystem::path dir;
 
   explicit Loop(int players = 1) {
-    dir = std::filesystem::path(testing::TempDir()) /
-          ("day_loop_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+    dir =
+        std::filesystem::path(testing::TempDir()) /
+        ("day_loop_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     t.game.dataDir = dir.string();
@@ -144,7 +149,8 @@ TEST(DayLoop, StopQuestionComesOnAlternateDividendDaysFromDay12) {
     }
   };
   loop.Run();
-  EXPECT_EQ(loop.DaysOf("Yes (Y) or No (N)"), (std::vector<int>{12, 20, 28, 36, 44, 52, 56, 64, 72, 80, 88}));
+  EXPECT_EQ(loop.DaysOf("Yes (Y) or No (N)"),
+            (std::vector<int>{12, 20, 28, 36, 44, 52, 56, 64, 72, 80, 88}));
   EXPECT_EQ(messageDays, (std::vector<int>{28, 56}));
   EXPECT_EQ(loop.t.state().quitRequested, 0);
 }
@@ -161,11 +167,13 @@ TEST(DayLoop, DaysRunInPeriodsOfFour) {
   ASSERT_EQ(headings.size(), 12u);  // one player: one trade a day
   for (int day = 1; day <= 12; ++day) {
     const int left = 3 - (day - 1) % 4;
-    const std::string expected = left > 0 ? "Trading floor:    " + std::to_string(left) + "  more days"
-                                          : "Trading floor:   Dividend day today!!";
+    const std::string expected = left > 0
+                                     ? "Trading floor:    " + std::to_string(left) + "  more days"
+                                     : "Trading floor:   Dividend day today!!";
     EXPECT_EQ(headings[day - 1].substr(0, expected.size()), expected) << day;
   }
-  EXPECT_EQ(loop.DaysOf("Trade in which shares"), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
+  EXPECT_EQ(loop.DaysOf("Trade in which shares"),
+            (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
 }
 
 TEST(DayLoop, AnswerYesEndsTheGameOnThatDay) {
@@ -175,7 +183,9 @@ TEST(DayLoop, AnswerYesEndsTheGameOnThatDay) {
   };
   for (const Case c : {Case{12, 12}, Case{20, 20}, Case{56, 56}}) {
     Loop loop;
-    loop.keys.stop = [&](int day) { return std::optional<std::string>(day >= c.stopDay ? "Y" : "N"); };
+    loop.keys.stop = [&](int day) {
+      return std::optional<std::string>(day >= c.stopDay ? "Y" : "N");
+    };
     loop.Run();
     EXPECT_EQ(loop.t.state().day, c.endDay);
     EXPECT_EQ(loop.t.state().quitRequested, 1);
@@ -234,7 +244,8 @@ TEST(DayLoop, DividendsArePaidAfterTheFourthDay) {
   loop.keys.stop = [](int) { return std::optional<std::string>("Y"); };
   std::vector<int> awardDays;
   loop.watcher.onPrompt = [&](const Screen& screen) {
-    if (RowText(screen, 1).find("Dividend awards") == 0 && RowText(screen, screen.row).find("Press RETURN") == 0)
+    if (RowText(screen, 1).find("Dividend awards") == 0 &&
+        RowText(screen, screen.row).find("Press RETURN") == 0)
       awardDays.push_back(loop.t.state().day);
   };
   loop.Run();

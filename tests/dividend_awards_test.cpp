@@ -65,7 +65,7 @@ TEST(DividendAwards, IncomeIsFlooredOncePerPlayerOverAllSlots) {
 
 TEST(DividendAwards, CashLosesItsFractionEvenWithoutShares) {
   Awards a(2);
-  a.P(1).money = 9999.75f;  // left by a fractional trade
+  a.P(1).money = 9999.75f;            // left by a fractional trade
   a.t.state().holdings[1][2] = 2.5f;  // 5.15 p
   a.Run();
   EXPECT_EQ(a.P(1).money, 9999);
@@ -86,9 +86,12 @@ TEST(DividendAwards, ScreenListsTheSlots) {
   const Screen& screen = a.t.con().screen;
   EXPECT_EQ(a.Row(1), "Dividend awards ********************************************");
   EXPECT_EQ(a.Row(2), "");
-  EXPECT_EQ(a.Row(3), Place({{1, " 1 . Cowey Oil Company"}, {42, " 103 p"}, {50, " 2.1 p dividend"}}));
-  EXPECT_EQ(a.Row(5), Place({{1, " 3 . Abel Steel Company"}, {42, " 7 p"}, {50, "- not paying -"}}));
-  EXPECT_EQ(a.Row(6), Place({{1, " 4 . Ball Car Company"}, {42, " 1000 p"}, {50, " 0.0 p dividend"}}));
+  EXPECT_EQ(a.Row(3),
+            Place({{1, " 1 . Cowey Oil Company"}, {42, " 103 p"}, {50, " 2.1 p dividend"}}));
+  EXPECT_EQ(a.Row(5),
+            Place({{1, " 3 . Abel Steel Company"}, {42, " 7 p"}, {50, "- not paying -"}}));
+  EXPECT_EQ(a.Row(6),
+            Place({{1, " 4 . Ball Car Company"}, {42, " 1000 p"}, {50, " 0.0 p dividend"}}));
   EXPECT_EQ(a.Row(7).substr(0, 21), " 5 . Gone Oil Company");
   EXPECT_EQ(CellColour(screen, 3, 2), 13);
   EXPECT_EQ(CellColour(screen, 3, 43), 13);
@@ -111,7 +114,9 @@ TEST(DividendAwards, IncomeLinesAndThePauseFollowThePlayers) {
     const int last = 12 + players;
     EXPECT_EQ(a.Row(11), "");
     EXPECT_EQ(a.Row(12), "");
-    EXPECT_EQ(a.Row(last).substr(a.Row(last).size() - 6), "\x9C" "13.20");
+    EXPECT_EQ(a.Row(last).substr(a.Row(last).size() - 6),
+              "\x9C"
+              "13.20");
     EXPECT_EQ(a.Row(last + 1), "");
     EXPECT_EQ(a.Row(last + 2), "Press RETURN to continue");
     EXPECT_EQ(CellColour(screen, 13, 1), 7);

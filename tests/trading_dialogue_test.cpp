@@ -52,8 +52,10 @@ TEST(TradingDialogue, MoneyLineAndClearedRows) {
   Turn turn({"0"});
   turn.t.state().players[1].money = 123456;  // too wide for the field
   turn.Play();
-  EXPECT_EQ(turn.Row(19), "Ann you have \x9C%1234.56" + std::string(70 - 22, ' ') + std::string(10, 'Z'));
-  EXPECT_EQ(turn.Row(20), "Trade in which shares (1-8) or 0 to pass:0" + std::string(70 - 42, ' ') + std::string(10, 'Z'));
+  EXPECT_EQ(turn.Row(19),
+            "Ann you have \x9C%1234.56" + std::string(70 - 22, ' ') + std::string(10, 'Z'));
+  EXPECT_EQ(turn.Row(20), "Trade in which shares (1-8) or 0 to pass:0" + std::string(70 - 42, ' ') +
+                              std::string(10, 'Z'));
   EXPECT_EQ(turn.Row(21), std::string(70, ' ') + std::string(10, 'Z'));
   EXPECT_EQ(CellColour(turn.t.con().screen, 19, 1), 7);
 }
@@ -62,7 +64,8 @@ TEST(TradingDialogue, MoneyIsShownInPounds) {
   Turn turn({"0"});
   turn.t.state().players[1].money = 9950;
   turn.Play();
-  EXPECT_EQ(turn.Row(19), "Ann you have \x9C 99.50" + std::string(70 - 20, ' ') + std::string(10, 'Z'));
+  EXPECT_EQ(turn.Row(19),
+            "Ann you have \x9C 99.50" + std::string(70 - 20, ' ') + std::string(10, 'Z'));
 }
 
 TEST(TradingDialogue, SlotAnswersOutOfRangeOrEmptyAreAskedAgain) {
@@ -73,19 +76,18 @@ TEST(TradingDialogue, SlotAnswersOutOfRangeOrEmptyAreAskedAgain) {
     int slotQuestions;
   };
   const Case cases[] = {
-      {{"9", "1", "1"}, 1, 2},
-      {{"11", "-1", "8.4", "2", "1"}, 2, 4},
-      {{"3", "1", "1"}, 1, 2},         // slot 3 is empty
-      {{"9", "3", "4", "1"}, 4, 3},    // empty, also after a refusal
-      {{"2.5", "1"}, 2, 1},            // a half goes to the even slot
-      {{"3.5", "1"}, 4, 1},
-      {{"1.4", "1"}, 1, 1},
+      {{"9", "1", "1"}, 1, 2},      {{"11", "-1", "8.4", "2", "1"}, 2, 4},
+      {{"3", "1", "1"}, 1, 2},       // slot 3 is empty
+      {{"9", "3", "4", "1"}, 4, 3},  // empty, also after a refusal
+      {{"2.5", "1"}, 2, 1},          // a half goes to the even slot
+      {{"3.5", "1"}, 4, 1},         {{"1.4", "1"}, 1, 1},
       {{"4xyz", "1"}, 4, 1},
   };
   for (const Case& c : cases) {
     Turn turn(c.lines);
     turn.Play();
-    for (int slot = 1; slot <= 4; ++slot) EXPECT_EQ(turn.Holding(slot), slot == c.slot ? 1 : 0) << c.lines[0];
+    for (int slot = 1; slot <= 4; ++slot)
+      EXPECT_EQ(turn.Holding(slot), slot == c.slot ? 1 : 0) << c.lines[0];
     // Below row 24 the rows move up: the answered buy question ends on row 23.
     const int buyRow = std::min(20 + c.slotQuestions + 1, 23);
     EXPECT_EQ(turn.Row(buyRow).substr(0, 27), "Buy how many (0 to sell)? 1") << c.lines[0];
@@ -95,13 +97,15 @@ TEST(TradingDialogue, SlotAnswersOutOfRangeOrEmptyAreAskedAgain) {
 TEST(TradingDialogue, PassingWritesOnlyTheMoneyLineAndTheQuestion) {
   for (const std::string answer : {"0", "0.4", "0.5", "", "pass", "-0.4"}) {
     const bool refusedFirst = answer == "-0.4";
-    Turn turn(refusedFirst ? std::vector<std::string>{answer, "0"} : std::vector<std::string>{answer});
+    Turn turn(refusedFirst ? std::vector<std::string>{answer, "0"}
+                           : std::vector<std::string>{answer});
     turn.Play();
     EXPECT_EQ(turn.Money(), 10000) << answer;
-    EXPECT_EQ(turn.Row(20), "Trade in which shares (1-8) or 0 to pass:" + answer + std::string(70 - 41 - answer.size(), ' ') +
-                                std::string(10, 'Z'))
+    EXPECT_EQ(turn.Row(20), "Trade in which shares (1-8) or 0 to pass:" + answer +
+                                std::string(70 - 41 - answer.size(), ' ') + std::string(10, 'Z'))
         << answer;
-    EXPECT_EQ(turn.Row(refusedFirst ? 22 : 21), std::string(70, ' ') + std::string(10, 'Z')) << answer;
+    EXPECT_EQ(turn.Row(refusedFirst ? 22 : 21), std::string(70, ' ') + std::string(10, 'Z'))
+        << answer;
     EXPECT_EQ(turn.t.con().screen.colour, 7) << answer;
   }
 }
@@ -113,13 +117,13 @@ TEST(TradingDialogue, BuyingIsLimitedByTheCash) {
     float holding;
   };
   const Case cases[] = {
-      {{"1", "100"}, 0, 100},                 // exactly affordable
-      {{"1", "101", "0", "0"}, 10000, 0},     // one more is refused
+      {{"1", "100"}, 0, 100},              // exactly affordable
+      {{"1", "101", "0", "0"}, 10000, 0},  // one more is refused
       {{"1", "-1", "0", "0"}, 10000, 0},
-      {{"1", "1e39", "0", "0"}, 10000, 0},    // reads as infinity
-      {{"1", "2.5"}, 9750, 2.5f},             // fractions as typed
-      {{"2", "200"}, 0, 0},                   // slot 2 at 50p
-      {{"1", "0", "0"}, 10000, 0},            // buy none, sell none
+      {{"1", "1e39", "0", "0"}, 10000, 0},  // reads as infinity
+      {{"1", "2.5"}, 9750, 2.5f},           // fractions as typed
+      {{"2", "200"}, 0, 0},                 // slot 2 at 50p
+      {{"1", "0", "0"}, 10000, 0},          // buy none, sell none
   };
   for (const Case& c : cases) {
     Turn turn(c.lines);
@@ -135,9 +139,9 @@ TEST(TradingDialogue, AffordLineAndTheSlotColour) {
   const Screen& screen = turn.t.con().screen;
   EXPECT_EQ(turn.Row(21).substr(0, 28), "You can afford  100  shares.");
   EXPECT_EQ(CellColour(screen, 21, 1), 13);
-  EXPECT_EQ(CellColour(screen, 22, 1), 13);  // the prompt
+  EXPECT_EQ(CellColour(screen, 22, 1), 13);   // the prompt
   EXPECT_EQ(CellColour(screen, 22, 27), 13);  // the typed answer
-  EXPECT_EQ(screen.colour, 13);                // left set
+  EXPECT_EQ(screen.colour, 13);               // left set
   EXPECT_EQ(turn.Money(), 9700);
   EXPECT_EQ(turn.Holding(1), 3);
 }
@@ -156,11 +160,10 @@ TEST(TradingDialogue, SellingIsLimitedByTheHolding) {
     float holding;
   };
   const Case cases[] = {
-      {{"1", "0", "10"}, 11000, 0},          // all of it
-      {{"1", "0", "11", "0"}, 10000, 10},    // more than held
-      {{"1", "0", "-2", "4"}, 10400, 6},
-      {{"1", "0", "2.5"}, 10250, 7.5f},
-      {{"1", "", "1e39", "0"}, 10000, 10},   // empty line buys none
+      {{"1", "0", "10"}, 11000, 0},        // all of it
+      {{"1", "0", "11", "0"}, 10000, 10},  // more than held
+      {{"1", "0", "-2", "4"}, 10400, 6},   {{"1", "0", "2.5"}, 10250, 7.5f},
+      {{"1", "", "1e39", "0"}, 10000, 10},  // empty line buys none
   };
   for (const Case& c : cases) {
     Turn turn(c.lines);
@@ -184,14 +187,14 @@ TEST(TradingDialogue, RefusedAnswersClearTheScreenAfterTheTurn) {
     bool cleared;
   };
   const Case cases[] = {
-      {{"1", "0", "5"}, false},                        // tries 2
-      {{"1", "0", "999", "5"}, true},                  // tries 3
-      {{"1", "1000", "0", "5"}, true},                 // tries 3, the refusal in the buy
-      {{"1", "1000", "1000", "1000", "10"}, true},     // tries 4
-      {{"1", "1000", "1000", "10"}, false},            // tries 3: a purchase needs 4
-      {{"1", "1000", "1000", "1000", "0", "0"}, true}, // bought none: the sale's rule
+      {{"1", "0", "5"}, false},                         // tries 2
+      {{"1", "0", "999", "5"}, true},                   // tries 3
+      {{"1", "1000", "0", "5"}, true},                  // tries 3, the refusal in the buy
+      {{"1", "1000", "1000", "1000", "10"}, true},      // tries 4
+      {{"1", "1000", "1000", "10"}, false},             // tries 3: a purchase needs 4
+      {{"1", "1000", "1000", "1000", "0", "0"}, true},  // bought none: the sale's rule
       {{"1", "10"}, false},
-      {{"9", "9", "9", "9", "1", "10"}, false},        // slot answers do not count
+      {{"9", "9", "9", "9", "1", "10"}, false},  // slot answers do not count
   };
   for (const Case& c : cases) {
     Turn turn(c.lines);

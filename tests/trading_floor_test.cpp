@@ -53,7 +53,8 @@ TEST(TradingFloor, HeadingGivesCountdownDayAndLatestIndex) {
   const Case cases[] = {
       {1, 3, 5000, "Trading floor:    3  more days until next dividends.  Day  1 . FTSE  5000 "},
       {4, 0, 5012.3f, "Trading floor:   Dividend day today!!   Day  4 . FTSE  5012.3 "},
-      {7, 1, 4987.5f, "Trading floor:    1  more days until next dividends.  Day  7 . FTSE  4987.5 "},
+      {7, 1, 4987.5f,
+       "Trading floor:    1  more days until next dividends.  Day  7 . FTSE  4987.5 "},
   };
   for (const Case& c : cases) {
     Floor f;
@@ -66,7 +67,10 @@ TEST(TradingFloor, HeadingGivesCountdownDayAndLatestIndex) {
     EXPECT_EQ(f.At(1, 1, c.heading.size() + 1), c.heading + " ") << "day " << c.day;
     EXPECT_EQ(CellColour(f.t.con().screen, 1, 1), 7);
   }
-  EXPECT_EQ(std::string("Trading floor:    3  more days until next dividends.  Day  1 . FTSE  5000 ").size(), 74u);
+  EXPECT_EQ(
+      std::string("Trading floor:    3  more days until next dividends.  Day  1 . FTSE  5000 ")
+          .size(),
+      74u);
 }
 
 TEST(TradingFloor, SlotLinesStandInTheirColumnsAndSectorColour) {

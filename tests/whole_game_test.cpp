@@ -24,8 +24,8 @@ class Typist : public Keyboard {
   Console* con = nullptr;
   const GameState* state = nullptr;
   std::function<std::optional<std::string>(int day)> stop;
-  std::function<std::string(const GameState&, const std::string& name)> trade = [](const GameState&,
-                                                                                   const std::string&) { return "0"; };
+  std::function<std::string(const GameState&, const std::string& name)> trade =
+      [](const GameState&, const std::string&) { return "0"; };
   std::string buy = "0";
   std::string sell = "0";
 
@@ -59,7 +59,8 @@ class Typist : public Keyboard {
     if (asks("How many players")) return std::string("2");
     if (asks("Name")) return std::string(names_++ == 0 ? "Ann" : "Bob");
     if (asks("Yes (Y) or No (N)")) return stop(state->day);
-    if (asks("Trade in which shares")) return again ? "0" : trade(*state, RowText(screen, 19).substr(0, 3));
+    if (asks("Trade in which shares"))
+      return again ? "0" : trade(*state, RowText(screen, 19).substr(0, 3));
     if (asks("Buy how many")) return again ? "0" : buy;
     if (asks("Sell how many")) return again ? "0" : sell;
     return std::string();
@@ -171,7 +172,8 @@ TEST(WholeGame, ReplayGivesTheSameScreens) {
   EXPECT_EQ(ScreenText(first.t.con().screen), ScreenText(second.t.con().screen));
   // Someone traded.
   float shares = 0;
-  for (int c = 1; c <= kSlots; ++c) shares += first.t.state().holdings[c][1] + first.t.state().holdings[c][2];
+  for (int c = 1; c <= kSlots; ++c)
+    shares += first.t.state().holdings[c][1] + first.t.state().holdings[c][2];
   EXPECT_GT(shares, 0);
 }
 

@@ -17,7 +17,9 @@ namespace {
 constexpr int kStopNowColour = 26;  // blinking light green
 constexpr int kFirstStopDay = 12;
 
-bool ExtraTableDay(int day) { return day == 28 || day == 56; }
+bool ExtraTableDay(int day) {
+  return day == 28 || day == 56;
+}
 
 // One trading day. The save comes first, so a game resumed from it starts
 // this very day again: the screen not yet cleared, the day not yet counted.

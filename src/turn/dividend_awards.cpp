@@ -84,7 +84,8 @@ void DividendAwards(Game& g) {
     PrintFormatted(con, "##.##", amount);
     EndLine(con);
     // Strict: an equal amount leaves the record with whoever set it first.
-    if (amount > s.stats.slot[kDividendRecord].value) RecordStat(g, kDividendRecord, amount, player.playerName);
+    if (amount > s.stats.slot[kDividendRecord].value)
+      RecordStat(g, kDividendRecord, amount, player.playerName);
   }
   PressReturn(con);
 }

@@ -42,7 +42,8 @@ void PlayerTrade(Game& g, int p) {
   EndLine(con);
 
   int c = -1;
-  while (c < 0) c = ChosenSlot(s, InputNumber(con, "Trade in which shares (1-8) or 0 to pass:", false));
+  while (c < 0)
+    c = ChosenSlot(s, InputNumber(con, "Trade in which shares (1-8) or 0 to pass:", false));
   if (c == 0) return;  // slot 0 is the pass
 
   const float price = s.slots[c].price;

@@ -14,7 +14,9 @@ constexpr int kFirstSlotRow = 3;
 constexpr int kFirstPlayerRow = 13;
 constexpr int kEmptyMarkColour = 4;
 
-int HoldingColumn(int slot) { return 5 * slot + 22; }
+int HoldingColumn(int slot) {
+  return 5 * slot + 22;
+}
 
 void DrawHeading(Game& g) {
   Console& con = g.console;
@@ -39,7 +41,8 @@ void DrawSlotLine(Game& g, int c) {
   Console& con = g.console;
   CompanySlot& slot = g.state.slots[c];
   // Worked out on every call, shown only on dividend day.
-  slot.yieldPercent = slot.price > 0 ? static_cast<float>(100.0 * (double(slot.dividend) / slot.price)) : 0.0f;
+  slot.yieldPercent =
+      slot.price > 0 ? static_cast<float>(100.0 * (double(slot.dividend) / slot.price)) : 0.0f;
 
   const int row = kFirstSlotRow + c - 1;
   SetColour(con, SlotColour(g.state, c));
