@@ -10,6 +10,7 @@
 
 #include "console/input.h"
 #include "game/day_loop.h"
+#include "game/saved_game.h"
 #include "game/start_up.h"
 #include "support/test_game.h"
 
@@ -17,7 +18,7 @@ namespace {
 
 // Answers each prompt by the question it asks: two players, Ann and Bob;
 // `trade` picks the slot answer, buy and sell answers come from `buy` and
-// `sell`, and a question asked again at once gets 0. The stop question is
+// `sell`, and a question asked again (refused) gets 0. The stop question is
 // answered by `stop`; nullopt ends the input.
 class Typist : public Keyboard {
  public:
@@ -54,8 +55,12 @@ class Typist : public Keyboard {
     const Screen& screen = con->screen;
     const std::string prompt = RowText(screen, screen.row).substr(0, screen.col - 1);
     auto asks = [&](const char* what) { return prompt.find(what) != std::string::npos; };
-    const bool again = prompt == last_;
+    // A refused answer brings the same prompt on the next row (or on row 24
+    // again, once the rows move up); the next player's turn starts higher.
+    const int row = screen.row;
+    const bool again = prompt == last_ && (row == lastRow_ + 1 || (row == kScreenRows - 1 && lastRow_ == row));
     last_ = prompt;
+    lastRow_ = row;
     if (asks("How many players")) return std::string("2");
     if (asks("Name")) return std::string(names_++ == 0 ? "Ann" : "Bob");
     if (asks("Yes (Y) or No (N)")) return stop(state->day);
@@ -72,6 +77,7 @@ class Typist : public Keyboard {
   int names_ = 0;
   int prompts_ = 0;
   std::string last_;
+  int lastRow_ = 0;
 };
 
 // Every screen shown at a prompt: the cells, their colours, the cursor.
@@ -97,9 +103,9 @@ struct WholeGame {
   Recorder recorder;
   std::filesystem::path dir;
 
-  explicit WholeGame(const std::string& folder) {
+  explicit WholeGame(const std::string& folder, bool fresh = true) {
     dir = std::filesystem::path(testing::TempDir()) / ("whole_game_" + folder);
-    std::filesystem::remove_all(dir);
+    if (fresh) std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     t.game.dataDir = dir.string();
     keys.con = &t.con();
@@ -108,7 +114,20 @@ struct WholeGame {
     t.con().noDelay = true;
     t.con().displays.push_back(&recorder);
   }
-  ~WholeGame() { std::filesystem::remove_all(dir); }
+  ~WholeGame() {
+    if (!keepFolder) std::filesystem::remove_all(dir);
+  }
+  bool keepFolder = false;
+  // Goes on from the save in the folder, as the program does.
+  bool Resume() {
+    try {
+      if (!OfferSavedGame(t.game, ResumeChoice::kResume)) return false;
+      DayLoop(t.game, true);
+    } catch (const InputEnded&) {
+      return false;
+    }
+    return true;
+  }
   // True when the game reached its end; false when the input ended first.
   bool Play() {
     try {
@@ -145,10 +164,8 @@ TEST(WholeGame, PassingEveryTurnForSixHundredDays) {
   for (int p = 1; p <= 2; ++p) EXPECT_EQ(s.players[p].money, kStartingCash);
 }
 
-// A game with trades, stopped on day 104 and played to its end: each buy is
-// of 2.5 shares; once the cash runs short the buy is refused, 0 follows and
-// one share is sold.
-void PlayTradingGame(WholeGame& w) {
+// The trades and stop answers of PlayTradingGame, without playing.
+void ScriptTradingGame(WholeGame& w) {
   w.keys.stop = [](int day) { return std::optional<std::string>(day >= 100 ? "Y" : "N"); };
   w.keys.trade = [](const GameState& s, const std::string& name) {
     const int c = 1 + (s.day + (name == "Ann" ? 0 : 3)) % 8;
@@ -156,6 +173,13 @@ void PlayTradingGame(WholeGame& w) {
   };
   w.keys.buy = "2.5";
   w.keys.sell = "1";
+}
+
+// A game with trades, stopped on day 104 and played to its end: each buy is
+// of 2.5 shares; once the cash runs short the buy is refused, 0 follows and
+// one share is sold.
+void PlayTradingGame(WholeGame& w) {
+  ScriptTradingGame(w);
   EXPECT_TRUE(w.Play());
 }
 
@@ -175,6 +199,42 @@ TEST(WholeGame, ReplayGivesTheSameScreens) {
   for (int c = 1; c <= kSlots; ++c)
     shares += first.t.state().holdings[c][1] + first.t.state().holdings[c][2];
   EXPECT_GT(shares, 0);
+}
+
+// A game whose input ends in the middle of a period (day 30, the second
+// player's turn) goes on from the start of that day when resumed, and from
+// there shows the very screens of a game that was never interrupted.
+TEST(WholeGame, ResumedGameShowsTheScreensOfAnUninterruptedOne) {
+  WholeGame whole("resume_whole");
+  PlayTradingGame(whole);
+
+  size_t cut = 0;  // snapshots the interrupted game showed before the day it stopped in
+  {
+    WholeGame broken("resume_parts");
+    broken.keepFolder = true;
+    ScriptTradingGame(broken);
+    const auto trade = broken.keys.trade;
+    broken.keys.trade = [&](const GameState& s, const std::string& name) {
+      // The first prompt of day 30 is the last snapshot taken.
+      if (s.day == 30 && cut == 0) cut = broken.recorder.snapshots.size() - 1;
+      if (s.day == 30 && name == "Bob") throw InputEnded();
+      return trade(s, name);
+    };
+    EXPECT_FALSE(broken.Play());
+    EXPECT_EQ(broken.t.state().day, 30);
+  }
+  WholeGame resumed("resume_parts", false);
+  ScriptTradingGame(resumed);
+  ASSERT_TRUE(resumed.Resume());
+  EXPECT_EQ(resumed.t.state().day, 104);
+
+  const auto& all = whole.recorder.snapshots;
+  const auto& rest = resumed.recorder.snapshots;
+  ASSERT_EQ(rest.size(), all.size() - cut);
+  for (size_t i = 0; i < rest.size(); ++i) ASSERT_EQ(rest[i], all[cut + i]) << "snapshot " << i;
+  for (int p = 1; p <= 2; ++p) EXPECT_EQ(resumed.t.state().players[p].money, whole.t.state().players[p].money);
+  // The players stopped: the save is gone.
+  EXPECT_FALSE(std::filesystem::exists(resumed.dir / kSavedGameFile));
 }
 
 }  // namespace
