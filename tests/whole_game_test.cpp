@@ -224,9 +224,12 @@ TEST(WholeGame, ResumedGameShowsTheScreensOfAnUninterruptedOne) {
     EXPECT_FALSE(broken.Play());
     EXPECT_EQ(broken.t.state().day, 30);
   }
-  if (!std::filesystem::exists(std::filesystem::path(testing::TempDir()) /
-                               "whole_game_resume_parts" / kSavedGameFile))
+  const std::filesystem::path parts =
+      std::filesystem::path(testing::TempDir()) / "whole_game_resume_parts";
+  if (!std::filesystem::exists(parts / kSavedGameFile)) {
+    std::filesystem::remove_all(parts);
     GTEST_SKIP() << "no game was saved";
+  }
   WholeGame resumed("resume_parts", false);
   ScriptTradingGame(resumed);
   ASSERT_TRUE(resumed.Resume());
