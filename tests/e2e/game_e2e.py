@@ -8,6 +8,7 @@ usage: game_e2e.py BINARY VARIANT, VARIANT one of
   xterm-256color TERM=xterm-256color, the same game
   screen         TERM=screen: 8 colours, the bright half in bold
   no-color       NO_COLOR set: no colour at all, blinking kept
+  c-locale       LC_ALL=C, the same game
   day28          one player passing every turn up to day 28
 Exits 77 (skipped) when tmux or the terminal type is missing."""
 
@@ -90,10 +91,14 @@ def play(game, policy, colour, day28=False, eight=False):
             seen.add("finish")
         if kind == "pause" and "High Scores" in snap.text():
             seen.add("tables")
+        if kind == "pause" and snap.glyphs[0].startswith(" The results:"):
+            seen.add("results")
+        if kind == "pause" and snap.glyphs[0].startswith("Statistics:"):
+            seen.add("statistics")
         game.type(policy.answer(snap))
         if kind == "finish":
             break
-    want = {"floor", "news", "dividends", "tables", "finish"} | ({"stop-now"} if day28 else set())
+    want = {"floor", "news", "dividends", "results", "tables", "statistics", "finish"} | ({"stop-now"} if day28 else set())
     check(want <= seen, "screens not seen: %s" % sorted(want - seen))
 
 
@@ -114,6 +119,9 @@ def main():
     elif variant == "no-color":
         env_lines.append("export NO_COLOR=1")
         colour = False
+    elif variant == "c-locale":
+        # A locale without UTF-8: the terminal still speaks it.
+        env_lines.append("export LC_ALL=C")
     elif variant not in ("default", "day28"):
         print(__doc__, file=sys.stderr)
         return 2

@@ -22,7 +22,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from game_driver import (INPUT_ENDED, Failure, PaneGame, Policy, Tmux, check,  # noqa: E402
+from game_driver import (INPUT_ENDED, Failure, PaneGame, Policy, Tmux, check, check_restored,  # noqa: E402
                          check_record_files, play_plain, read_log, record_state)
 
 SKIP = 77
@@ -106,6 +106,35 @@ def fault_records_signal(binary, workdir, shim):
         left = sorted(set(os.listdir(folder)) - {"LOG", "stdout", "stderr"} - set(now))
         check(left == [], "signal %d left files behind: %s" % (sig, left))
         print("passed: signal %d during the records phase" % sig)
+    if shutil.which("tmux") is None:
+        print("tmux is not installed: the terminal half skipped")
+        return 0
+    # In a terminal: the terminal is given back once the records stand.
+    folder = fresh_folder(workdir, "terminal", records)
+    tmux = Tmux(workdir)
+    try:
+        game = PaneGame(tmux, "records", folder, binary, "--seed 7 --no-delay --data-dir .",
+                        ["export LD_PRELOAD='%s' TICKERHOUSE_RAISE_IN_FSYNC=%d"
+                         % (shim, signal.SIGTERM)])
+        policy = Policy()
+        while True:
+            snap = game.next()
+            game.type(policy.answer(snap))
+            if snap.kind() == "yesno" and policy.questions == policy.stop_at:
+                break
+        status, modes = game.wait_exit()
+        check(status == 128 + signal.SIGTERM, "in a terminal: status %d" % status)
+        check_restored(modes, game.text())
+        flags = tmux.run("display-message", "-p", "-t", "records",
+                         "#{cursor_flag} #{alternate_on}").split()
+        check(flags == ["1", "0"], "cursor shown / alternate screen: %s" % flags)
+        now = record_state(folder)
+        for file in ("TICKR4.TXT", "TICKR4.TK4"):
+            check(now.get(file) != records.get(file), "in a terminal: %s not saved" % file)
+        check_record_files(folder)
+    finally:
+        tmux.kill()
+    print("passed: a signal during the records phase in a terminal")
 
 
 # Each name is a record file's raw bytes for one high score entry.
@@ -244,6 +273,8 @@ def main():
         print(__doc__, file=sys.stderr)
         return 2
     binary, fault, shim = os.path.abspath(sys.argv[1]), sys.argv[2], sys.argv[3]
+    if shim != "none":
+        shim = os.path.abspath(shim)
     run = {"end-of-input": fault_end_of_input, "records-signal": fault_records_signal,
            "hostile-files": fault_hostile_files, "unwritable": fault_unwritable}[fault]
     with tempfile.TemporaryDirectory(prefix="tickerhouse-plain-") as workdir:
