@@ -9,7 +9,9 @@ namespace {
 void (*volatile gRestoreTerminal)() = nullptr;
 int gHoldDepth = 0;
 
-constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// SIGQUIT too: Ctrl-\ is a key any player may press, and it must not leave
+// the terminal without echo.
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
 sigset_t EndingSignalSet() {
   sigset_t set;

@@ -1,4 +1,4 @@
-// SIGINT, SIGTERM and SIGHUP: the terminal is restored and the program ends
+// SIGINT, SIGTERM, SIGHUP and SIGQUIT: the terminal is restored and the program ends
 // with 128 + n, except while the record files are written, when the signal
 // waits until the last file stands.
 #pragma once

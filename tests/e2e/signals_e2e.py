@@ -78,6 +78,20 @@ def scenario_signals(tmux, binary, workdir, records):
             check(record_state(sub) == records, "%s at %s changed a record file" % (sig, place))
             tmux.run("kill-session", "-t", name)
             print("passed: signal %d at %s" % (sig, place))
+    # Ctrl-\ at the trading floor: SIGQUIT from the keyboard must give the
+    # terminal back too (no core file: the pane's shell forbids them).
+    sub = os.path.join(workdir, "quit-key")
+    os.mkdir(sub)
+    game = PaneGame(tmux, "quitkey", sub, binary, "--seed 7 --no-delay --data-dir .",
+                    ["ulimit -c 0", "trap : QUIT"])
+    until(game, Policy(), "floor")
+    tmux.keys("quitkey", "C-\\")
+    status, modes = game.wait_exit()
+    check(status == 128 + signal.SIGQUIT, "Ctrl-\\ at the trading floor: exit status %d" % status)
+    check_pane_restored(tmux, "quitkey", modes)
+    check(record_state(sub) == {}, "Ctrl-\\ wrote a record file")
+    tmux.run("kill-session", "-t", "quitkey")
+    print("passed: the quit key at the trading floor")
 
 
 def scenario_suspend(tmux, binary, workdir, records):
