@@ -23,7 +23,7 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from game_driver import (INPUT_ENDED, Failure, PaneGame, Policy, Tmux, check, check_restored,  # noqa: E402
-                         check_record_files, play_plain, read_log, record_state)
+                         check_record_files, play_plain, record_state)
 
 SKIP = 77
 

@@ -9,7 +9,6 @@ Exits 77 (skipped) when tmux is missing."""
 import os
 import shutil
 import signal
-import subprocess
 import sys
 import tempfile
 import time
@@ -22,15 +21,30 @@ from game_driver import (NOTICE_TEXT, SLOT as SLOT_TEXT, TIMEOUT, Failure, PaneG
 SKIP = 77
 
 
+def children(pid):
+    found = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open("/proc/%s/stat" % entry) as f:
+                stat = f.read()
+        except OSError:
+            continue
+        # The command name may hold blanks; the parent follows its ")".
+        if int(stat[stat.rindex(")") + 2:].split()[1]) == pid:
+            found.append(int(entry))
+    return found
+
+
 def game_pid(tmux, name):
     """The game's process: the one child of the pane's shell."""
-    shell = tmux.run("display-message", "-p", "-t", name, "#{pane_pid}").strip()
+    shell = int(tmux.run("display-message", "-p", "-t", name, "#{pane_pid}").strip())
     deadline = time.monotonic() + TIMEOUT
     while True:
-        out = subprocess.run(["pgrep", "-P", shell], stdout=subprocess.PIPE, text=True).stdout
-        pids = out.split()
+        pids = children(shell)
         if len(pids) == 1:
-            return int(pids[0])
+            return pids[0]
         if time.monotonic() > deadline:
             raise Failure("no game process under the pane's shell %s: %s" % (shell, pids))
         time.sleep(0.01)
