@@ -1,2 +1,103 @@
-// Reads the command line and starts the game. Not built yet.
-int main() { return 0; }
+// Reads the command line, builds the devices and the displays, and plays one
+// game. The terminal is given back on every way out.
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "console/chance.h"
+#include "console/command_line.h"
+#include "console/plain_mode.h"
+#include "console/screen_log.h"
+#include "console/signals.h"
+#include "console/terminal.h"
+#include "game/game.h"
+#include "game/play.h"
+
+int main(int argc, char** argv) {
+  const CommandLineResult cl = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  if (!cl.run) {
+    std::fputs(cl.out.c_str(), stdout);
+    std::fputs(cl.err.c_str(), stderr);
+    return cl.status;
+  }
+  const Options& o = cl.options;
+
+  SystemClock clock;
+  SystemCalendar calendar;
+  const std::uint32_t seed =
+      o.hasSeed ? o.seed : static_cast<std::uint32_t>(std::floor(clock.Seconds() * 1000));
+  MersenneRandom random(seed);
+
+  std::ofstream logFile;
+  std::unique_ptr<ScreenLog> log;
+  if (!o.screenLog.empty()) {
+    logFile.open(o.screenLog, std::ios::binary | std::ios::trunc);
+    if (!logFile) {
+      std::fprintf(stderr, "tickerhouse: cannot write the screen log %s: %s\n", o.screenLog.c_str(),
+                   std::strerror(errno));
+      return kUsageStatus;
+    }
+    log = std::make_unique<ScreenLog>(logFile, seed);
+  }
+
+  // Before curses starts, so that it keeps these handlers rather than its own.
+  InstallSignalHandlers(&RestoreTerminalFromSignal);
+
+  std::unique_ptr<Terminal> terminal;
+  bool plain = o.plain || !isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO);
+  if (!plain) {
+    std::string why;
+    terminal = Terminal::Open(o.noColour, &why);
+    if (terminal == nullptr) {
+      std::fprintf(stderr, "tickerhouse: %s; playing in plain mode\n", why.c_str());
+      plain = true;
+    }
+  }
+  PlainDisplay plainDisplay(std::cout);
+  PlainKeyboard plainKeyboard(std::cin);
+
+  auto g = std::make_unique<Game>();
+  Console& con = g->console;
+  con.clock = &clock;
+  con.calendar = &calendar;
+  con.random = &random;
+  con.noDelay = o.noDelay;
+  con.keyboard = plain ? static_cast<Keyboard*>(&plainKeyboard) : terminal.get();
+  con.displays.push_back(plain ? static_cast<Display*>(&plainDisplay) : terminal.get());
+  if (log != nullptr) con.displays.push_back(log.get());
+  g->dataDir = o.dataDir;
+
+  const ResumeChoice choice = o.resume    ? ResumeChoice::kResume
+                              : o.newGame ? ResumeChoice::kNew
+                                          : ResumeChoice::kAsk;
+  // Messages wait until the terminal is given back, or curses would hide them.
+  std::ostringstream messages;
+  int status = kStatusDone;
+  try {
+    status = PlayGame(*g, seed, choice, messages);
+  } catch (const std::exception& e) {
+    if (terminal != nullptr) terminal->Close();
+    std::cerr << messages.str();
+    std::fprintf(stderr, "tickerhouse: internal error: %s; game abandoned\n", e.what());
+    return kStatusInputEnded;
+  }
+  if (terminal != nullptr) terminal->Close();
+  std::cout.flush();
+  std::cerr << messages.str();
+  if (log != nullptr && !log->Good()) {
+    std::fprintf(stderr, "tickerhouse: the screen log %s could not be written whole\n",
+                 o.screenLog.c_str());
+  }
+  return status;
+}

@@ -1,6 +1,7 @@
 #include "console/chance.h"
 
 #include <cmath>
+#include <cstdio>
 #include <ctime>
 #include <sstream>
 #include <string>

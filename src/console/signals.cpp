@@ -1,6 +1,68 @@
 #include "console/signals.h"
 
-// Not built yet.
-void InstallSignalHandlers(void (*)()) {}
-void HoldSignals() {}
-void ReleaseSignals() {}
+#include <signal.h>
+
+namespace {
+
+// The one piece of global state of the program: a signal handler has no other
+// way to reach the terminal.
+void (*volatile gRestoreTerminal)() = nullptr;
+int gHoldDepth = 0;
+
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+sigset_t EndingSignalSet() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int sig : kEndingSignals) sigaddset(&set, sig);
+  return set;
+}
+
+// Only async-signal-safe calls: the restore routine writes saved strings and
+// sets saved modes; then the signal ends the program with its default action,
+// so the shell sees 128 + n.
+void OnEndingSignal(int sig) {
+  void (*restore)() = gRestoreTerminal;
+  if (restore != nullptr) restore();
+  struct sigaction dfl {};
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  sigaction(sig, &dfl, nullptr);
+  sigset_t unblock;
+  sigemptyset(&unblock);
+  sigaddset(&unblock, sig);
+  sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
+  raise(sig);
+}
+
+}  // namespace
+
+void InstallSignalHandlers(void (*restoreTerminal)()) {
+  gRestoreTerminal = restoreTerminal;
+  struct sigaction action {};
+  action.sa_handler = OnEndingSignal;
+  // While one ending signal is handled the others wait.
+  action.sa_mask = EndingSignalSet();
+  action.sa_flags = 0;
+  for (int sig : kEndingSignals) {
+    struct sigaction old {};
+    sigaction(sig, nullptr, &old);
+    // A signal the caller chose to ignore (nohup) stays ignored.
+    if (old.sa_handler == SIG_IGN) continue;
+    sigaction(sig, &action, nullptr);
+  }
+}
+
+// While held, the kernel keeps a signal pending: it takes effect, restoring
+// the terminal and ending the program, the moment it is released.
+void HoldSignals() {
+  if (gHoldDepth++ > 0) return;
+  const sigset_t set = EndingSignalSet();
+  sigprocmask(SIG_BLOCK, &set, nullptr);
+}
+
+void ReleaseSignals() {
+  if (gHoldDepth == 0 || --gHoldDepth > 0) return;
+  const sigset_t set = EndingSignalSet();
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+}

@@ -1,6 +1,55 @@
 #include "market/market_index.h"
+
+#include <cmath>
+
 #include "game/game.h"
 
-// Not built yet.
-void ComputeIndex(Game&) {}
-float LatestIndex(const Game&) { return 5000; }
+void ComputeIndex(Game& g) {
+  GameState& s = g.state;
+
+  // Every sum is stored as a float after each addition, in slot order, so the
+  // index replays to the last decimal.
+  for (int slot = 1; slot <= kSlots; ++slot) {
+    CompanySlot& c = s.slots[slot];
+    float shares = 0;
+    for (int p = 1; p <= s.numPlayers; ++p) shares = shares + s.holdings[slot][p];
+    c.sharesOutstanding = shares;
+    c.indexWeight = c.active == 1 ? static_cast<float>(c.sharesOutstanding / 2.0 + 75) : 0;
+  }
+  float weightSum = 0;
+  for (int slot = 1; slot <= kSlots; ++slot) weightSum = weightSum + s.slots[slot].indexWeight;
+
+  float stored;
+  if (weightSum == 0) {
+    // Nothing is listed, so there is no average: the market stands where it
+    // stood the day before.
+    stored = LatestIndex(g);
+  } else {
+    float indexValue = 0;
+    for (int slot = 1; slot <= kSlots; ++slot) {
+      const CompanySlot& c = s.slots[slot];
+      const double share = static_cast<double>(c.indexWeight) / weightSum;
+      indexValue = static_cast<float>(indexValue + 500 * share * c.price);
+    }
+    indexValue = static_cast<float>(std::floor(indexValue + 0.5));
+    stored = static_cast<float>(indexValue / 10.0);
+  }
+
+  // The history has no day limit: it grows with the game.
+  if (s.day < 0) return;
+  const auto entry = static_cast<std::size_t>(s.day);
+  if (s.indexHistory.size() <= entry) {
+    const float last = s.indexHistory.empty() ? kStartingIndex : s.indexHistory.back();
+    s.indexHistory.resize(entry + 1, last);
+  }
+  s.indexHistory[entry] = stored;
+}
+
+float LatestIndex(const Game& g) {
+  const GameState& s = g.state;
+  if (s.indexHistory.empty()) return kStartingIndex;
+  const long entry = static_cast<long>(s.day) - 1;
+  if (entry < 0) return s.indexHistory.front();
+  if (static_cast<std::size_t>(entry) >= s.indexHistory.size()) return s.indexHistory.back();
+  return s.indexHistory[static_cast<std::size_t>(entry)];
+}

@@ -1,5 +1,133 @@
 #include "records/end_of_game.h"
-#include "game/game.h"
 
-// Not built yet.
-void EndOfGameResults(Game&) {}
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+#include "console/input.h"
+#include "console/screen.h"
+#include "console/screen_routines.h"
+#include "console/signals.h"
+#include "game/game.h"
+#include "records/high_scores.h"
+#include "records/stats_book.h"
+
+namespace {
+
+constexpr float kResultDelaySeconds = 3;
+constexpr const char* kEveryoneHolder = "Everyone since  1998";
+// Beyond this a pence figure no longer fits the whole-number type.
+constexpr double kWholeLimit = 9.0e18;
+
+// Values the holdings at the last prices and counts the shares.
+void ValuePlayer(Game& g, int p) {
+  GameState& s = g.state;
+  Player& player = s.players[p];
+  player.finalWorth = player.money;
+  float shares = 0;
+  for (int c = 1; c <= kSlots; ++c) {
+    const float held = s.holdings[c][p];
+    if (s.slots[c].active == 1) {
+      player.finalWorth = static_cast<float>(player.finalWorth + double(s.slots[c].price) * held);
+    }
+    // A closed slot's holding is 0 anyway; it is counted all the same.
+    shares = static_cast<float>(shares + double(held));
+  }
+  player.totalShares = shares;
+}
+
+void ShowResultLine(Game& g, int p, float shown) {
+  Console& con = g.console;
+  const Player& player = g.state.players[p];
+  DelaySeconds(con, kResultDelaySeconds);
+  SetColour(con, 14);
+  EndLine(con);
+  PrintText(con, player.playerName);
+  PrintText(con, std::string(" you have  ") + kPound);
+  PrintFormatted(con, "###.##", static_cast<float>(player.finalWorth / 100.0));
+  PrintText(con, std::string("    @ ") + kPound);
+  PrintFormatted(con, "#.##", shown);
+  PrintText(con, " profit per day");
+  EndLine(con);
+}
+
+// Each test sees the records as the players before this one left them.
+void UpdatePlayerRecords(Game& g, int p, float shown) {
+  GameState& s = g.state;
+  StatsBook& book = s.stats;
+  const Player& player = s.players[p];
+  book.slot[20].value = static_cast<float>(book.slot[20].value + double(shown));
+  if (player.finalWorth > book.slot[1].value)
+    RecordStat(g, 1, player.finalWorth, player.playerName);
+  if (player.finalWorth < book.slot[2].value)
+    RecordStat(g, 2, player.finalWorth, player.playerName);
+  if (player.totalShares > book.slot[3].value)
+    RecordStat(g, 3, player.totalShares, player.playerName);
+  const float day = static_cast<float>(s.day);
+  if (day > book.slot[5].value) RecordStat(g, 5, day, player.playerName);
+  book.slot[6].value = static_cast<float>(book.slot[6].value + 1.0);
+}
+
+// Every record file of the game, written together: a signal waits until the
+// last one stands, and from then on the game's records are kept whatever
+// happens to the screens that follow.
+void WriteRecords(Game& g) {
+  GameState& s = g.state;
+  HoldSignals();
+  LoadHighScores(g, kOverallTableFile);
+  for (int p = 1; p <= s.numPlayers; ++p) InsertHighScore(g, HighScoreCandidate(g, p));
+  SaveHighScores(g, kOverallTableFile);
+  s.stats.slot[6].holder = kEveryoneHolder;
+  s.stats.slot[7].holder = kEveryoneHolder;
+  SaveStats(g);
+  if (s.day == 28) Update28DayTable(g);
+  if (s.day == 56) Update56DayTable(g);
+  g.recordsWritten = true;
+  ReleaseSignals();
+}
+
+}  // namespace
+
+float ShownProfitPerDay(const Game& g, int p) {
+  double pence = std::nearbyint(ProfitPencePerDay(g, p));
+  if (std::isnan(pence)) pence = 0;
+  if (pence > kWholeLimit) pence = kWholeLimit;
+  if (pence < -kWholeLimit) pence = -kWholeLimit;
+  // Made whole in an integer, so a tiny loss gives 0, never -0.
+  const std::int64_t whole = static_cast<std::int64_t>(pence);
+  return static_cast<float>(static_cast<double>(whole) / 100);
+}
+
+void EndOfGameResults(Game& g) {
+  GameState& s = g.state;
+  Console& con = g.console;
+  ClearScreen(con);
+  SetColour(con, 7);
+  PrintText(con, " The results:");
+  EndLine(con);
+
+  for (int p = 1; p <= s.numPlayers; ++p) {
+    ValuePlayer(g, p);
+    const float shown = ShownProfitPerDay(g, p);
+    ShowResultLine(g, p, shown);
+    UpdatePlayerRecords(g, p, shown);
+    ColourStripe(con, 9, 1);
+    EndLine(con);
+  }
+
+  WriteRecords(g);
+  PressReturn(con);
+
+  ShowHighScores(g, kOverallTableFile, "Overall High Scores");
+  PressReturn(con);
+  if (s.day == 28) {
+    ShowHighScores(g, kDay28TableFile, "28th Day High Scores");
+    PressReturn(con);
+  }
+  if (s.day == 56) {
+    ShowHighScores(g, kDay56TableFile, "56th Day High Scores");
+    PressReturn(con);
+  }
+  ShowStatistics(g);
+  PressReturn(con);
+}

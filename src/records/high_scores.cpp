@@ -1,10 +1,141 @@
 #include "records/high_scores.h"
-#include "game/game.h"
 
-// Not built yet.
-void LoadHighScores(Game&, const std::string&) {}
-void SaveHighScores(Game&, const std::string&) {}
-void InsertHighScore(Game&, const HighScoreEntry&) {}
-void ShowHighScores(Game&, const std::string&, const std::string&) {}
-void Update28DayTable(Game&) {}
-void Update56DayTable(Game&) {}
+#include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "console/chance.h"
+#include "console/screen.h"
+#include "game/game.h"
+#include "market/company_lifecycle.h"
+#include "records/record_file.h"
+
+namespace {
+
+constexpr int kLinesPerEntry = 4;
+// A result above this many pounds a day is not believed: it is entered and
+// cleared at once.
+constexpr float kMaxBelievedPerDay = 56;
+
+// Loads the table, enters every player and saves it again.
+void UpdateTable(Game& g, const std::string& fileName) {
+  LoadHighScores(g, fileName);
+  for (int p = 1; p <= g.state.numPlayers; ++p) InsertHighScore(g, HighScoreCandidate(g, p));
+  SaveHighScores(g, fileName);
+}
+
+}  // namespace
+
+void LoadHighScores(Game& g, const std::string& fileName) {
+  const std::vector<std::string> lines = ReadRecordLines(RecordPath(g, fileName));
+  for (int i = 1; i <= kHighScoreEntries; ++i) {
+    HighScoreEntry& e = g.state.highScores.entry[i];
+    const int first = kLinesPerEntry * (i - 1) + 1;
+    e.name = RecordText(lines, first);
+    e.perDay = RecordNumber(lines, first + 1);
+    e.year = RecordNumber(lines, first + 2);
+    e.shares = RecordNumber(lines, first + 3);
+  }
+}
+
+void SaveHighScores(Game& g, const std::string& fileName) {
+  std::vector<std::string> lines;
+  for (int i = 1; i <= kHighScoreEntries; ++i) {
+    const HighScoreEntry& e = g.state.highScores.entry[i];
+    lines.push_back(e.name);
+    lines.push_back(RecordNumberLine(e.perDay));
+    lines.push_back(RecordNumberLine(e.year));
+    lines.push_back(RecordNumberLine(e.shares));
+  }
+  SaveRecordFile(g, fileName, lines);
+}
+
+void InsertHighScore(Game& g, const HighScoreEntry& candidate) {
+  auto& entry = g.state.highScores.entry;
+  if (entry[kHighScoreEntries].perDay > candidate.perDay) return;
+
+  // The candidate is carried down the table and changes places with every
+  // entry strictly below it; what is carried past the end drops out.
+  HighScoreEntry carried = candidate;
+  for (int i = 1; i <= kHighScoreEntries; ++i) {
+    if (entry[i].perDay < carried.perDay) std::swap(carried, entry[i]);
+  }
+
+  for (int i = 1; i <= kHighScoreEntries; ++i) {
+    HighScoreEntry& e = entry[i];
+    if (e.perDay == 0) e.name = "John " + RandomSurname(g);
+    if (e.perDay > kMaxBelievedPerDay) {
+      e.perDay = 0;
+      e.name = "# " + e.name;
+    }
+  }
+}
+
+void ShowHighScores(Game& g, const std::string& fileName, const std::string& title) {
+  LoadHighScores(g, fileName);
+  Console& con = g.console;
+  ClearScreen(con);
+  SetColour(con, 13);
+  PrintText(con, title);
+  EndLine(con);
+  Locate(con, 1, 32);
+  PrintText(con, "# Shares");
+  EndLine(con);
+  Locate(con, 1, 44);
+  PrintText(con, "Year");
+  EndLine(con);
+  Locate(con, 1, 59);
+  PrintText(con, std::string(kPound) + " / day");
+  EndLine(con);
+
+  for (int i = 1; i <= kHighScoreEntries; ++i) {
+    const HighScoreEntry& e = g.state.highScores.entry[i];
+    const int row = i + 1;
+    SetColour(con, 14);
+    Locate(con, row, 1);
+    PrintNumber(con, static_cast<float>(i));
+    PrintText(con, ". ");
+    SetColour(con, 7);
+    PrintText(con, e.name);
+    EndLine(con);
+    Locate(con, row, 32);
+    PrintFormatted(con, "#,###", e.shares);
+    EndLine(con);
+    if (e.year > 0) {
+      Locate(con, row, 44);
+      PrintFormatted(con, "####", e.year);
+      EndLine(con);
+    }
+    Locate(con, row, 59);
+    PrintFormatted(con, e.perDay < 10 ? "\x9C#.##" : "\x9C##.##", e.perDay);
+    EndLine(con);
+  }
+}
+
+void Update28DayTable(Game& g) {
+  UpdateTable(g, kDay28TableFile);
+}
+void Update56DayTable(Game& g) {
+  UpdateTable(g, kDay56TableFile);
+}
+
+float ProfitPencePerDay(const Game& g, int p) {
+  const GameState& s = g.state;
+  // A game ends on day 12 at the earliest; a day 0 must not divide by zero.
+  const int days = s.day > 0 ? s.day : 1;
+  return static_cast<float>((s.players[p].finalWorth - double(kStartingCash)) / days);
+}
+
+float TableProfitPerDay(const Game& g, int p) {
+  return static_cast<float>(std::floor(ProfitPencePerDay(g, p)) / 100);
+}
+
+HighScoreEntry HighScoreCandidate(Game& g, int p) {
+  HighScoreEntry candidate;
+  candidate.name = g.state.players[p].playerName;
+  candidate.perDay = TableProfitPerDay(g, p);
+  candidate.year = CurrentYear(g.console);
+  candidate.shares = g.state.players[p].totalShares;
+  return candidate;
+}

@@ -34,6 +34,16 @@ std::vector<std::string> ReadRecordLines(const std::string& path);
 bool WriteRecordFile(FileOps* ops, const std::string& path, const std::vector<std::string>& lines,
                      std::string* error);
 
+// Item n (from 1) of a record file's lines: a text with its leading blanks
+// dropped (commas and all, cut at 255 characters), or a number by
+// TextNumber. A missing line, or a number beyond the float range, gives ""
+// or 0.
+std::string RecordText(const std::vector<std::string>& lines, int n);
+float RecordNumber(const std::vector<std::string>& lines, int n);
+// A number as a record file holds it: the number text form, trailing blank
+// included.
+std::string RecordNumberLine(float value);
+
 // Saves a record file of the game: on failure shows "Could not save FILE:
 // REASON" in colour 12 and marks the game so that it exits with status 4.
 void SaveRecordFile(Game& g, const std::string& fileName, const std::vector<std::string>& lines);

@@ -34,6 +34,13 @@ float ScriptedRandom::Unit() {
   return v;
 }
 
+void PromptRecorder::BeforeAnswer(const Screen& screen) {
+  std::string row;
+  for (const Cell& cell : screen.cells[screen.row - 1]) row.push_back(static_cast<char>(cell.ch));
+  row.erase(row.find_last_not_of(' ') + 1);
+  prompts.push_back(row);
+}
+
 float DrawFor(int k, int n) { return static_cast<float>((k - 0.5) / n); }
 
 TestGame::TestGame(bool realRandom, std::uint32_t seed) {
@@ -47,6 +54,7 @@ TestGame::TestGame(bool realRandom, std::uint32_t seed) {
   } else {
     game.console.random = &scripted;
   }
+  game.console.displays.push_back(&recorder);
   game.console.noDelay = false;
 }
 

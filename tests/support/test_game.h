@@ -56,6 +56,13 @@ class ScriptedRandom : public RandomSource {
 // A value that makes a draw from 1 to n give k: the middle of k's interval.
 float DrawFor(int k, int n);
 
+// Remembers, at every answer, the text of the row the prompt stands on.
+class PromptRecorder : public Display {
+ public:
+  std::vector<std::string> prompts;
+  void BeforeAnswer(const Screen& screen) override;
+};
+
 // A game on scripted devices. With `realRandom`, a seeded mt19937 is used
 // instead of the scripted values.
 struct TestGame {
@@ -63,6 +70,7 @@ struct TestGame {
   FakeClock clock;
   FixedCalendar calendar;
   ScriptedRandom scripted;
+  PromptRecorder recorder;
   std::unique_ptr<RandomSource> real;
   Game game;
 

@@ -1,0 +1,140 @@
+#include "console/command_line.h"
+
+#include <string_view>
+
+namespace {
+
+constexpr const char* kVersionText = "tickerhouse 4.12\n";
+
+CommandLineResult UsageError(const std::string& message) {
+  CommandLineResult r;
+  r.status = kUsageStatus;
+  r.err = "tickerhouse: " + message + "\n" + UsageText();
+  return r;
+}
+
+// Decimal digits only, 0 to 4294967295: no sign, no blanks, no exponent.
+bool ParseSeed(std::string_view text, std::uint32_t* seed) {
+  if (text.empty()) return false;
+  std::uint64_t value = 0;
+  for (char ch : text) {
+    if (ch < '0' || ch > '9') return false;
+    value = value * 10 + static_cast<std::uint64_t>(ch - '0');
+    if (value > 0xFFFFFFFFull) return false;
+  }
+  *seed = static_cast<std::uint32_t>(value);
+  return true;
+}
+
+}  // namespace
+
+std::string UsageText() {
+  return "usage: tickerhouse [--seed N] [--data-dir DIR] [--screen-log FILE] [--plain]\n"
+         "                   [--no-delay] [--no-color] [--resume | --new] [-h | --help]\n"
+         "                   [-V | --version]\n";
+}
+
+std::string HelpText() {
+  return "Tickerhouse: a share-trading game for one to six players at one keyboard.\n\n" +
+         UsageText() +
+         "\n"
+         "Options:\n"
+         "  --seed N          seed the random generator with N (0 to 4294967295)\n"
+         "                    instead of the clock; the same seed and answers replay\n"
+         "                    the same game\n"
+         "  --data-dir DIR    keep the record files in DIR (default: the current folder)\n"
+         "  --screen-log FILE append every screen shown at a prompt, and each answer,\n"
+         "                    to FILE\n"
+         "  --plain           plain text on standard output, answers as lines on\n"
+         "                    standard input (also when either is not a terminal)\n"
+         "  --no-delay        do not pause where the game waits\n"
+         "  --no-color, --no-colour\n"
+         "                    send no colour attributes to the terminal\n"
+         "  --resume          go on with the saved game without asking\n"
+         "  --new             start a new game without asking\n"
+         "  -h, --help        show this help and exit\n"
+         "  -V, --version     show the version and exit\n"
+         "\n"
+         "Files (in the data folder):\n"
+         "  TICKR4.TXT        overall high score table\n"
+         "  TICKR428.TXT      high score table of games stopped on day 28\n"
+         "  TICKR456.TXT      high score table of games stopped on day 56\n"
+         "  TICKR4.TK4        the statistics book of all-time records\n"
+         "  TICKR4.SAV        the game in progress\n"
+         "\n"
+         "Environment:\n"
+         "  NO_COLOR          when set and not empty, as --no-color\n"
+         "  ESCDELAY          milliseconds a lone Esc waits for more keys (default 25)\n"
+         "  TERM              the terminal type; one curses cannot use gives plain mode\n"
+         "\n"
+         "Exit status:\n"
+         "  0    the game ended, or the input ended after the records were written\n"
+         "  1    the input ended before the records phase; no record file changed\n"
+         "  2    a bad option or value\n"
+         "  4    a record file could not be saved\n"
+         "  128+n  ended by signal n (130 for Ctrl-C, 143 for SIGTERM, 129 for SIGHUP)\n";
+}
+
+CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
+  CommandLineResult r;
+  r.run = true;
+  Options& o = r.options;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    std::string name = args[i];
+    std::string value;
+    bool hasValue = false;
+    // "--name=value" is the same as "--name value".
+    if (name.rfind("--", 0) == 0) {
+      const std::size_t eq = name.find('=');
+      if (eq != std::string::npos) {
+        value = name.substr(eq + 1);
+        name.resize(eq);
+        hasValue = true;
+      }
+    }
+    const bool takesValue = name == "--seed" || name == "--data-dir" || name == "--screen-log";
+    if (takesValue && !hasValue) {
+      if (i + 1 >= args.size()) return UsageError("option " + name + " needs a value");
+      value = args[++i];
+    } else if (!takesValue && hasValue) {
+      return UsageError("option " + name + " takes no value");
+    }
+
+    if (name == "--seed") {
+      if (!ParseSeed(value, &o.seed)) {
+        return UsageError("bad seed '" + value + "': a whole number from 0 to 4294967295");
+      }
+      o.hasSeed = true;
+    } else if (name == "--data-dir") {
+      if (value.empty()) return UsageError("option --data-dir needs a folder");
+      o.dataDir = value;
+    } else if (name == "--screen-log") {
+      if (value.empty()) return UsageError("option --screen-log needs a file name");
+      o.screenLog = value;
+    } else if (name == "--plain") {
+      o.plain = true;
+    } else if (name == "--no-delay") {
+      o.noDelay = true;
+    } else if (name == "--no-color" || name == "--no-colour") {
+      o.noColour = true;
+    } else if (name == "--resume") {
+      o.resume = true;
+    } else if (name == "--new") {
+      o.newGame = true;
+    } else if (name == "-h" || name == "--help") {
+      CommandLineResult help;
+      help.out = HelpText();
+      return help;
+    } else if (name == "-V" || name == "--version") {
+      CommandLineResult version;
+      version.out = kVersionText;
+      return version;
+    } else if (!name.empty() && name[0] == '-') {
+      return UsageError("unknown option '" + name + "'");
+    } else {
+      return UsageError("unexpected argument '" + name + "'");
+    }
+  }
+  if (o.resume && o.newGame) return UsageError("--resume and --new cannot be used together");
+  return r;
+}

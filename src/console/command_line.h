@@ -1,0 +1,36 @@
+// The command line: options in, either a run's settings or a text to print
+// and a status to exit with. Pure: it touches no file and no stream.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct Options {
+  bool hasSeed = false;
+  std::uint32_t seed = 0;
+  std::string dataDir;    // "" is the current directory
+  std::string screenLog;  // "" writes no screen log
+  bool plain = false;
+  bool noDelay = false;
+  bool noColour = false;
+  bool resume = false;   // go on with the saved game without asking
+  bool newGame = false;  // start afresh without asking
+};
+
+struct CommandLineResult {
+  bool run = false;  // false: print `out` and `err`, then exit with `status`
+  int status = 0;
+  std::string out;  // for standard output (help, version)
+  std::string err;  // for standard error (a usage error)
+  Options options;
+};
+
+inline constexpr int kUsageStatus = 2;
+
+// `args` are the arguments after the program name.
+CommandLineResult ParseCommandLine(const std::vector<std::string>& args);
+
+// The one-paragraph usage, and the whole help text.
+std::string UsageText();
+std::string HelpText();

@@ -1,0 +1,38 @@
+// Plain mode: no curses. The screen goes to standard output as text at every
+// prompt, and each line of standard input is one answer.
+#pragma once
+
+#include <deque>
+#include <istream>
+#include <ostream>
+#include <string>
+
+#include "console/platform.h"
+
+class PlainDisplay : public Display {
+ public:
+  explicit PlainDisplay(std::ostream& out) : out_(out) {}
+  void BeforeAnswer(const Screen& screen) override;
+
+ private:
+  std::ostream& out_;
+};
+
+// Rows 1 to 25 as UTF-8 glyphs, trailing blanks cut and trailing empty rows
+// left out, each row ended by LF, then one empty line.
+std::string PlainScreenText(const Screen& screen);
+
+class PlainKeyboard : public Keyboard {
+ public:
+  explicit PlainKeyboard(std::istream& in) : in_(in) {}
+  Key ReadKey() override;
+
+ private:
+  bool ReadLine();
+  std::istream& in_;
+  std::deque<Key> pending_;
+  bool ended_ = false;
+};
+
+// The keys one line of input (UTF-8, line end already removed) types.
+std::deque<Key> LineKeys(const std::string& line);

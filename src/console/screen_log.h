@@ -1,0 +1,30 @@
+// The screen log: a snapshot of the whole screen, cursor and colour at every
+// answer, then the answer as typed. A test and replay aid in any mode.
+#pragma once
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+#include "console/platform.h"
+
+class ScreenLog : public Display {
+ public:
+  // Writes the header line at once. `out` outlives the log.
+  ScreenLog(std::ostream& out, std::uint32_t seed);
+  void BeforeAnswer(const Screen& screen) override;
+  void AfterAnswer(const Screen& screen, std::string_view answer) override;
+  // False once a write has failed (the disk is full, the file is gone).
+  bool Good() const { return out_.good(); }
+
+ private:
+  void WriteLine(const std::string& line);
+  std::ostream& out_;
+  long snapshots_ = 0;
+};
+
+// One row of the screen as glyphs in UTF-8, all 80 cells.
+std::string GlyphRow(const Screen& screen, int row);
+// One row of colours: 0-9 a-v for 0 to 31, "." for a blank cell.
+std::string ColourRow(const Screen& screen, int row);

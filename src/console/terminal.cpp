@@ -1,0 +1,229 @@
+#include "console/terminal.h"
+
+#define NCURSES_WIDECHAR 1
+#include <langinfo.h>
+#include <ncursesw/curses.h>
+#include <ncursesw/term.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <clocale>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+
+#include "console/cp437.h"
+
+namespace {
+
+// What a signal handler needs to give the terminal back: the modes from
+// before curses took it over and the terminfo strings that undo curses'
+// settings. Filled once the terminal is open; the handler only reads them.
+termios gSavedModes;
+char gResetStrings[512];
+std::size_t gResetLength = 0;
+volatile std::sig_atomic_t gTerminalOpen = 0;
+
+// The curses colour of each of the 8 dark PC colours (PC order is blue,
+// green, red in the low bits; curses has them the other way round).
+constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
+                                    COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+constexpr int kEscDelayMs = 25;
+constexpr int kMaxReadErrors = 100;
+
+void AppendTerminfo(const char* name) {
+  const char* cap = tigetstr(name);
+  if (cap == nullptr || cap == reinterpret_cast<const char*>(-1)) return;
+  const std::size_t n = std::strlen(cap);
+  if (gResetLength + n > sizeof gResetStrings) return;
+  std::memcpy(gResetStrings + gResetLength, cap, n);
+  gResetLength += n;
+}
+
+bool HasString(const char* name) {
+  const char* cap = tigetstr(name);
+  return cap != nullptr && cap != reinterpret_cast<const char*>(-1) && cap[0] != '\0';
+}
+
+// Typed characters arrive in the locale's encoding: make it UTF-8, touching
+// only the character type so numbers keep their "." everywhere.
+void UseUtf8Characters() {
+  std::setlocale(LC_CTYPE, "");
+  if (std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0) return;
+  if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) std::setlocale(LC_CTYPE, "C.utf8");
+}
+
+// Whether curses can drive the terminal TERM names; the reason if not.
+bool TerminalUsable(std::string* why) {
+  const char* term = std::getenv("TERM");
+  if (term == nullptr || term[0] == '\0') {
+    *why = "TERM is not set";
+    return false;
+  }
+  int err = 0;
+  if (setupterm(nullptr, STDOUT_FILENO, &err) != OK) {
+    *why = std::string("unknown terminal type '") + term + "'";
+    return false;
+  }
+  const bool usable = HasString("cup") && HasString("clear") && tigetflag("hc") <= 0;
+  del_curterm(cur_term);
+  if (!usable) *why = std::string("terminal '") + term + "' cannot place the cursor";
+  return usable;
+}
+
+}  // namespace
+
+void RestoreTerminalFromSignal() {
+  if (!gTerminalOpen) return;
+  gTerminalOpen = 0;
+  ssize_t done = 0;
+  while (done < static_cast<ssize_t>(gResetLength)) {
+    const ssize_t n = write(STDOUT_FILENO, gResetStrings + done, gResetLength - done);
+    if (n <= 0 && errno != EINTR) break;
+    if (n > 0) done += n;
+  }
+  tcsetattr(STDIN_FILENO, TCSANOW, &gSavedModes);
+}
+
+std::unique_ptr<Terminal> Terminal::Open(bool noColour, std::string* why) {
+  UseUtf8Characters();
+  if (!TerminalUsable(why)) return nullptr;
+  if (tcgetattr(STDIN_FILENO, &gSavedModes) != 0) {
+    *why = "standard input is not a terminal";
+    return nullptr;
+  }
+
+  std::unique_ptr<Terminal> t(new Terminal());
+  if (std::getenv("ESCDELAY") == nullptr) set_escdelay(kEscDelayMs);
+  t->curses_ = newterm(nullptr, stdout, stdin);
+  if (t->curses_ == nullptr) {
+    *why = "curses cannot open the terminal";
+    return nullptr;
+  }
+  cbreak();
+  noecho();
+  keypad(stdscr, TRUE);
+  if (std::getenv("ESCDELAY") == nullptr) set_escdelay(kEscDelayMs);
+
+  const char* noColourEnv = std::getenv("NO_COLOR");
+  if (noColourEnv != nullptr && noColourEnv[0] != '\0') noColour = true;
+  if (!noColour && has_colors() && start_color() == OK) {
+    // Every pair has a black background: the terminal's own background may
+    // be light, and white text must stay readable.
+    if (COLORS >= 16 && COLOR_PAIRS > 16) {
+      for (short c = 0; c < 16; ++c) init_pair(c + 1, kCursesColour[c & 7] + (c & 8), COLOR_BLACK);
+      t->colour_ = true;
+    } else if (COLOR_PAIRS > 8) {
+      for (short c = 0; c < 8; ++c) init_pair(c + 1, kCursesColour[c], COLOR_BLACK);
+      t->colour_ = true;
+      t->brightByBold_ = true;
+    }
+    if (t->colour_) bkgdset(COLOR_PAIR(1) | ' ');
+  }
+
+  gResetLength = 0;
+  AppendTerminfo("sgr0");
+  AppendTerminfo("cnorm");
+  AppendTerminfo("rmkx");
+  AppendTerminfo("rmcup");
+  gTerminalOpen = 1;
+
+  erase();
+  t->CheckSize();
+  t->DrawCells();
+  return t;
+}
+
+Terminal::~Terminal() {
+  Close();
+}
+
+void Terminal::Close() {
+  if (curses_ == nullptr) return;
+  gTerminalOpen = 0;
+  endwin();
+  delscreen(curses_);
+  curses_ = nullptr;
+}
+
+void Terminal::CheckSize() {
+  fits_ = LINES >= kScreenRows && COLS >= kScreenCols;
+  if (fits_) return;
+  if (colour_) attrset(COLOR_PAIR(8));
+  erase();
+  mvaddstr(0, 0, kSizeNotice);
+  attrset(A_NORMAL);
+  refresh();
+}
+
+void Terminal::DrawCells() {
+  if (!fits_) return;
+  for (int r = 0; r < kScreenRows; ++r) {
+    for (int c = 0; c < kScreenCols; ++c) {
+      const Cell& cell = shown_.cells[r][c];
+      const int pc = cell.colour & 15;
+      attr_t attr = A_NORMAL;
+      short pair = 0;
+      if (colour_) {
+        if (brightByBold_) {
+          pair = static_cast<short>((pc & 7) + 1);
+          if (pc & 8) attr |= A_BOLD;
+        } else {
+          pair = static_cast<short>(pc + 1);
+        }
+      }
+      if (cell.colour & 16) attr |= A_BLINK;
+      // Black text on the black background is a blank, colours or none.
+      wchar_t glyph[2] = {pc == 0 ? L' ' : static_cast<wchar_t>(Cp437Glyph(cell.ch)), L'\0'};
+      cchar_t cc;
+      setcchar(&cc, glyph, attr, pair, nullptr);
+      mvadd_wch(r, c, &cc);
+    }
+  }
+  move(shown_.row - 1, shown_.col - 1);
+  curs_set(1);
+  refresh();
+}
+
+void Terminal::Draw(const Screen& s) {
+  shown_ = s;
+  DrawCells();
+}
+
+Key Terminal::ReadKey() {
+  int errors = 0;
+  for (;;) {
+    wint_t ch = 0;
+    const int rc = get_wch(&ch);
+    if (rc == ERR) {
+      // A terminal that has gone away gives errors at once, again and again.
+      if (errno != EINTR && ++errors >= kMaxReadErrors) return Key{KeyKind::kEnd, 0};
+      continue;
+    }
+    errors = 0;
+    if (rc == KEY_CODE_YES && ch == KEY_RESIZE) {
+      const bool fitted = fits_;
+      CheckSize();
+      if (fits_) {
+        clearok(curscr, TRUE);  // redraw the whole screen at once
+        if (!fitted) erase();
+        DrawCells();
+      }
+      continue;
+    }
+    if (!fits_) continue;  // the game waits until the screen fits
+    if (rc == KEY_CODE_YES) {
+      if (ch == KEY_BACKSPACE || ch == KEY_LEFT) return Key{KeyKind::kBackspace, 0};
+      if (ch == KEY_ENTER) return Key{KeyKind::kEnter, 0};
+      continue;
+    }
+    if (ch == '\n' || ch == '\r') return Key{KeyKind::kEnter, 0};
+    if (ch == 8 || ch == 127) return Key{KeyKind::kBackspace, 0};
+    if (ch == 27) return Key{KeyKind::kEscape, 0};
+    if (ch < 32) continue;
+    const int code = UnicodeToCp437(static_cast<char32_t>(ch));
+    if (code < 32 || code == 127) continue;  // a character code page 437 lacks
+    return Key{KeyKind::kChar, static_cast<unsigned char>(code)};
+  }
+}

@@ -1,0 +1,110 @@
+#include "console/plain_mode.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "console/input.h"
+#include "console/screen.h"
+#include "support/test_game.h"
+
+namespace {
+
+// The keys as text: characters as themselves, "<" Backspace, "|" Enter,
+// "$" the end of input.
+std::string TypedKeys(const std::string& input, int reads) {
+  std::istringstream in(input);
+  PlainKeyboard keyboard(in);
+  std::string typed;
+  for (int i = 0; i < reads; ++i) {
+    const Key key = keyboard.ReadKey();
+    switch (key.kind) {
+      case KeyKind::kChar:
+        typed.push_back(static_cast<char>(key.ch));
+        break;
+      case KeyKind::kBackspace:
+        typed += "<";
+        break;
+      case KeyKind::kEscape:
+        typed += "^";
+        break;
+      case KeyKind::kEnter:
+        typed += "|";
+        break;
+      case KeyKind::kEnd:
+        typed += "$";
+        break;
+    }
+  }
+  return typed;
+}
+
+TEST(PlainKeyboard, LinesBecomeKeys) {
+  struct Case {
+    std::string input;
+    std::string keys;
+  };
+  const Case cases[] = {
+      {"2\nAnn\n", "2|Ann|$$$"},
+      {"2\r\nAnn\r\n", "2|Ann|$$$"},  // CR LF
+      {"2\nAnn", "2|Ann|$$$$"},       // a last line without LF counts
+      {"", "$$$$$$$$$"},              // nothing at all: ended from the start
+      {"\n\n", "||$$$$$$$"},          // empty lines are answers
+      {"\xC2\xA3"
+       "5\n",
+       "\x9C"
+       "5|$$$$$$"},  // the pound sign is one character
+      {"a\tb\x1B"
+       "c\x01\n",
+       "abc|$$$$$"},  // control codes never type
+      {"ab\x08"
+       "c\x7F\n",
+       "ab<c<|$$$"},  // 8 and 127 are Backspace
+      {"a\xFF"
+       "b\xC3\n",
+       "ab|$$$$$$"},  // bytes that are not UTF-8 are dropped
+      {"a\xE2\x82\xAC"
+       "b\n",
+       "ab|$$$$$$"},  // the euro sign is not in code page 437
+      {"\xC0\xAF"
+       "x\n",
+       "x|$$$$$$$"},            // an overlong form is not a character
+      {"a\rb\n", "ab|$$$$$$"},  // a lone CR inside a line is a control
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.input));
+    EXPECT_EQ(TypedKeys(c.input, static_cast<int>(c.keys.size())), c.keys);
+  }
+}
+
+TEST(PlainDisplay, ShowsTheScreenAtEveryAnswer) {
+  TestGame t;
+  std::ostringstream out;
+  PlainDisplay display(out);
+  t.con().displays = {&display};
+  t.Lines({"Bob"});
+  Locate(t.con(), 2, 3);
+  SetColour(t.con(), 12);
+  PrintText(t.con(),
+            "Price \x9C"
+            "5 ");
+  Locate(t.con(), 4, 80);
+  PrintText(t.con(), "\x01");  // a picture, not a control code
+  Locate(t.con(), 5, 1);
+  EXPECT_EQ(InputText(t.con(), "Name:", false), "Bob");
+  // Trailing blanks cut, empty rows inside kept, the empty rows after the
+  // last text left out, then one empty line.
+  EXPECT_EQ(out.str(),
+            "\n  Price \xC2\xA3"
+            "5\n\n" +
+                std::string(79, ' ') + "\xE2\x98\xBA\nName:\n\n");
+}
+
+TEST(PlainDisplay, ABlankScreenIsOneEmptyLine) {
+  Screen screen;
+  EXPECT_EQ(PlainScreenText(screen), "\n");
+}
+
+}  // namespace

@@ -1,0 +1,243 @@
+#include "records/record_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "support/temp_folder.h"
+#include "support/test_game.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+struct ReadCase {
+  const char* what;
+  std::string bytes;
+  Lines lines;
+};
+
+class ReadDamage : public ::testing::TestWithParam<ReadCase> {};
+
+TEST_P(ReadDamage, GivesTheLinesThatStand) {
+  TempFolder dir;
+  PutBytes(dir.File("F.TXT"), GetParam().bytes);
+  EXPECT_EQ(ReadRecordLines(dir.File("F.TXT")), GetParam().lines) << GetParam().what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RecordFile, ReadDamage,
+    ::testing::Values(
+        ReadCase{"empty", "", {}},
+        ReadCase{"truncated mid-line", "Ann\r\n 3.5 \r\n 20", {"Ann", " 3.5 ", " 20"}},
+        ReadCase{"LF only", "Ann\n 3.5 \n", {"Ann", " 3.5 "}},
+        ReadCase{"CR only", "Ann\r 3.5 \r", {"Ann\r 3.5 "}},
+        ReadCase{"one CR removed per line", "Ann\r\r\n\r\n", {"Ann\r", ""}},
+        ReadCase{"no final line end, CR kept off", "Ann\r\nBob\r", {"Ann", "Bob"}},
+        ReadCase{"NUL bytes",
+                 std::string("A\0n\r\n\0\r\n", 8),
+                 {std::string("A\0n", 3), std::string("\0", 1)}},
+        ReadCase{"UTF-8 pound",
+                 "\xC2\xA3"
+                 "5\r\n",
+                 {"\x9C"
+                  "5"}},
+        ReadCase{"older edition's pound",
+                 "\x9C"
+                 "5\r\n",
+                 {"\x9C"
+                  "5"}},
+        ReadCase{
+            "invalid line read whole as code page 437", "\xC2\xA3 \x9C\r\n", {"\xC2\xA3 \x9C"}},
+        ReadCase{"each line judged alone", "\x9C\r\n\xC2\xA3\r\n", {"\x9C", "\x9C"}},
+        ReadCase{"character code page 437 lacks",
+                 "a\xE2\x80\xAE"
+                 "b\r\n",
+                 {"a?b"}},
+        ReadCase{"a name with a comma", "Smith, Jones\r\n", {"Smith, Jones"}}),
+    [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+TEST(RecordFile, MissingOrUnreadableGivesNoLines) {
+  TempFolder dir;
+  EXPECT_TRUE(ReadRecordLines(dir.File("NONE.TXT")).empty());
+  EXPECT_TRUE(ReadRecordLines(dir.path).empty());  // a folder
+}
+
+TEST(RecordFile, PipeOrDeviceInPlaceOfAFileReadsAsMissing) {
+  TempFolder dir;
+  ASSERT_EQ(mkfifo(dir.File("PIPE").c_str(), 0600), 0);
+  EXPECT_TRUE(ReadRecordLines(dir.File("PIPE")).empty());  // no writer: must not block
+  EXPECT_TRUE(ReadRecordLines("/dev/zero").empty());       // must not read for ever
+}
+
+TEST(RecordFile, HugeLineIsCutAndTheRestStillReads) {
+  TempFolder dir;
+  PutBytes(dir.File("F.TXT"), std::string(1 << 20, 'x') + "\r\n 5 \r\n");
+  const Lines lines = ReadRecordLines(dir.File("F.TXT"));
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_GT(lines[0].size(), 1000u);
+  EXPECT_LT(lines[0].size(), 1u << 20);
+  EXPECT_EQ(lines[0].find_first_not_of('x'), std::string::npos);
+  EXPECT_EQ(lines[1], " 5 ");
+}
+
+TEST(RecordFile, HugeUtf8LineIsCutBetweenCharacters) {
+  TempFolder dir;
+  std::string line;
+  while (line.size() < (1 << 20)) line += "\xC2\xA3";
+  PutBytes(dir.File("F.TXT"), " " + line + "\r\n");  // odd start: a cut may fall mid-character
+  const Lines lines = ReadRecordLines(dir.File("F.TXT"));
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_GT(lines[0].size(), 1000u);
+  EXPECT_EQ(lines[0].substr(1).find_first_not_of('\x9C'), std::string::npos);
+}
+
+TEST(RecordFile, BinaryFileReads) {
+  TempFolder dir;
+  std::string bytes;
+  unsigned state = 12345;
+  for (int i = 0; i < (1 << 20); ++i) {
+    state = state * 1103515245u + 12345u;
+    bytes.push_back(static_cast<char>(state >> 24));
+  }
+  PutBytes(dir.File("F.TXT"), bytes);
+  const Lines lines = ReadRecordLines(dir.File("F.TXT"));
+  const auto lfs = std::count(bytes.begin(), bytes.end(), '\n');
+  EXPECT_EQ(static_cast<long>(lines.size()), lfs + (bytes.back() == '\n' ? 0 : 1));
+}
+
+TEST(RecordFile, TenThousandLines) {
+  TempFolder dir;
+  std::string bytes;
+  for (int i = 1; i <= 10000; ++i) bytes += "line " + std::to_string(i) + "\r\n";
+  PutBytes(dir.File("F.TXT"), bytes);
+  const Lines lines = ReadRecordLines(dir.File("F.TXT"));
+  ASSERT_EQ(lines.size(), 10000u);
+  EXPECT_EQ(lines.front(), "line 1");
+  EXPECT_EQ(lines.back(), "line 10000");
+}
+
+TEST(RecordFile, WritesUtf8WithCrLfAndReadsBack) {
+  TempFolder dir;
+  const Lines lines = {"Ann", " 1.5 ",
+                       "\x9C"
+                       "3",
+                       "", "Smith, Jones"};
+  std::string error;
+  ASSERT_TRUE(WriteRecordFile(nullptr, dir.File("F.TXT"), lines, &error)) << error;
+  EXPECT_EQ(GetBytes(dir.File("F.TXT")),
+            "Ann\r\n 1.5 \r\n\xC2\xA3"
+            "3\r\n\r\nSmith, Jones\r\n");
+  EXPECT_EQ(ReadRecordLines(dir.File("F.TXT")), lines);
+  EXPECT_EQ(dir.Names(), std::vector<std::string>{"F.TXT"});
+}
+
+TEST(RecordFile, EveryCodeSurvivesARoundTrip) {
+  TempFolder dir;
+  std::string all;
+  for (int c = 0; c < 256; ++c) {
+    if (c != '\n' && c != '\r') all.push_back(static_cast<char>(c));
+  }
+  ASSERT_TRUE(WriteRecordFile(nullptr, dir.File("F.TXT"), {all}, nullptr));
+  EXPECT_EQ(ReadRecordLines(dir.File("F.TXT")), Lines{all});
+}
+
+// Real calls, except the one named, which fails with EIO; writes may also be
+// made to go one byte at a time.
+class FaultyOps : public FileOps {
+ public:
+  std::string failAt;
+  bool trickle = false;
+  int Open(const char* path, int flags, int mode) override {
+    return Fails("open") ? -1 : FileOps::Open(path, flags, mode);
+  }
+  long Write(int fd, const void* data, unsigned long size) override {
+    if (Fails("write")) return -1;
+    return FileOps::Write(fd, data, trickle && size > 0 ? 1 : size);
+  }
+  int Fsync(int fd) override { return Fails("fsync") ? -1 : FileOps::Fsync(fd); }
+  int Close(int fd) override {
+    // The descriptor is gone either way, as with a real close that fails.
+    const int result = FileOps::Close(fd);
+    return Fails("close") ? -1 : result;
+  }
+  int Rename(const char* from, const char* to) override {
+    return Fails("rename") ? -1 : FileOps::Rename(from, to);
+  }
+
+ private:
+  bool Fails(const char* call) {
+    if (failAt != call) return false;
+    errno = EIO;
+    return true;
+  }
+};
+
+class WriteFault : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(WriteFault, LeavesTheOldFileWholeAndNoTemporary) {
+  TempFolder dir;
+  const std::string old = "old\r\n 1 \r\n";
+  PutBytes(dir.File("F.TXT"), old);
+  FaultyOps ops;
+  ops.failAt = GetParam();
+  std::string error;
+  EXPECT_FALSE(WriteRecordFile(&ops, dir.File("F.TXT"), {"new", "lines"}, &error));
+  EXPECT_EQ(error, std::strerror(EIO));
+  EXPECT_EQ(GetBytes(dir.File("F.TXT")), old);
+  EXPECT_EQ(dir.Names(), std::vector<std::string>{"F.TXT"});
+}
+
+INSTANTIATE_TEST_SUITE_P(RecordFile, WriteFault,
+                         ::testing::Values("open", "write", "fsync", "close", "rename"));
+
+TEST(RecordFile, ShortWritesStillWriteEverything) {
+  TempFolder dir;
+  FaultyOps ops;
+  ops.trickle = true;
+  ASSERT_TRUE(WriteRecordFile(&ops, dir.File("F.TXT"), {"Ann", " 2 "}, nullptr));
+  EXPECT_EQ(GetBytes(dir.File("F.TXT")), "Ann\r\n 2 \r\n");
+}
+
+TEST(RecordFile, PathIsInTheDataFolder) {
+  TestGame t;
+  EXPECT_EQ(RecordPath(t.game, "TICKR4.TXT"), "TICKR4.TXT");
+  t.game.dataDir = "/some/where";
+  EXPECT_EQ(RecordPath(t.game, "TICKR4.TXT"), "/some/where/TICKR4.TXT");
+}
+
+TEST(RecordFile, SaveToAFolderThatCannotBeWrittenSaysSoAndGoesOn) {
+  TempFolder dir;
+  PutBytes(dir.File("plain"), "x");
+  TestGame t;
+  t.game.dataDir = dir.File("plain");  // a file, not a folder
+  Locate(t.con(), 5, 1);
+  SaveRecordFile(t.game, "TICKR4.TK4", {"a"});
+  EXPECT_TRUE(t.game.saveFailed);
+  const std::string expected =
+      "Could not save " + dir.File("plain") + "/TICKR4.TK4: " + std::strerror(ENOTDIR);
+  EXPECT_EQ(RowText(t.con().screen, 5).substr(0, expected.size()), expected);
+  EXPECT_EQ(CellColour(t.con().screen, 5, 1), 12);
+  EXPECT_EQ(t.con().screen.row, 6);
+  EXPECT_EQ(t.con().screen.col, 1);
+  EXPECT_EQ(GetBytes(dir.File("plain")), "x");
+}
+
+TEST(RecordFile, ItemsSkipLeadingBlanksAndMissingLinesAreEmpty) {
+  const Lines lines = {"   Ann, Bob ", " 3.5 ", "", "x"};
+  EXPECT_EQ(RecordText(lines, 1), "Ann, Bob ");
+  EXPECT_EQ(RecordText(lines, 3), "");
+  EXPECT_EQ(RecordText(lines, 9), "");
+  EXPECT_EQ(RecordText({std::string(1000, 'n')}, 1).size(), 255u);
+  EXPECT_EQ(RecordNumber(lines, 2), 3.5f);
+  EXPECT_EQ(RecordNumber(lines, 4), 0);
+  EXPECT_EQ(RecordNumber(lines, 9), 0);
+  EXPECT_EQ(RecordNumber({" 1E+39 ", "-1e40"}, 1), 0);
+  EXPECT_EQ(RecordNumber({" 1E+39 ", "-1e40"}, 2), 0);
+}
+
+}  // namespace
