@@ -9,6 +9,7 @@
 #include <cfloat>
 #include <cstdint>
 #include <cstdio>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -17,8 +18,11 @@
 #include <vector>
 
 #include "console/chance.h"
+#include "console/input.h"
 #include "console/screen.h"
+#include "game/day_loop.h"
 #include "game/game.h"
+#include "game/start_up.h"
 #include "records/record_file.h"
 #include "support/test_game.h"
 
@@ -744,4 +748,150 @@ TEST(SavedGame, BadSaveThatCannotBeRenamedSaysSo) {
             "The saved game could not be read (not a saved game) nor renamed (Permission deni"
             "ed).      ");
   EXPECT_EQ(GetBytes(folder.File("TICKR4.SAV")), "junk");
+}
+
+TEST(SavedGame, FolderInThePlaceOfTheSaveIsSetAside) {
+  SaveFolder folder;
+  std::filesystem::create_directory(folder.File("TICKR4.SAV"));
+  TestGame t(true, 7);
+  t.game.dataDir = folder.path;
+  t.Lines({""});
+  EXPECT_FALSE(OfferSavedGame(t.game, ResumeChoice::kResume));
+  EXPECT_EQ(RowText(t.con().screen, 1).substr(0, 52),
+            "The saved game could not be read (not a plain file);");
+  EXPECT_TRUE(std::filesystem::is_directory(folder.File("TICKR4.SAV.bad")));
+}
+
+namespace {
+
+// Plays a whole game by reading each prompt off the screen. Its answers
+// depend only on the prompt, the day and how often the prompt came in a row,
+// never on how many answers came before, so a resumed game is answered as
+// the uninterrupted one was. It keeps a snapshot of every prompt's screen.
+class AutoPlayer : public Keyboard, public Display {
+ public:
+  struct Snapshot {
+    int day;
+    std::string screen;  // glyphs, colours, cursor and current colour
+  };
+
+  AutoPlayer(Game& g, int endOnDay) : g_(g), endOnDay_(endOnDay) {}
+  std::vector<Snapshot> snapshots;
+
+  Key ReadKey() override {
+    if (keys_.empty()) return Key{KeyKind::kEnd, 0};
+    const Key key = keys_.front();
+    keys_.pop_front();
+    return key;
+  }
+
+  void BeforeAnswer(const Screen& screen) override {
+    std::string shot = ScreenText(screen) + "\n";
+    for (int row = 1; row <= kScreenRows; ++row) {
+      for (int col = 1; col <= kScreenCols; ++col)
+        shot.push_back('a' + CellColour(screen, row, col));
+    }
+    shot += " " + std::to_string(screen.row) + " " + std::to_string(screen.col) + " " +
+            std::to_string(screen.colour);
+    const int day = g_.state.day;
+    snapshots.push_back({day, shot});
+    if (endOnDay_ > 0 && day >= endOnDay_) return;  // the window closes
+
+    const std::string prompt = RowText(screen, screen.row).substr(0, screen.col - 1);
+    std::string kind = prompt.substr(0, 12);
+    attempt_ = kind == lastKind_ ? attempt_ + 1 : 1;
+    lastKind_ = kind;
+    if (attempt_ > 30) return;  // lost: end the input rather than loop
+    std::string answer;
+    if (Has(prompt, "How many players")) {
+      answer = "2";
+    } else if (Has(prompt, "Name")) {
+      answer = g_.state.players[1].playerName.empty() ? "Ann, \x9C"
+                                                        "1"
+                                                      : "Bob";
+    } else if (Has(prompt, "Trade in which")) {
+      // The row above names the player.
+      const int turn = RowText(screen, screen.row - 1).rfind("Bob", 0) == 0 ? 2 : 0;
+      answer = attempt_ == 1 ? std::to_string(1 + (day + turn) % 5) : "0";
+    } else if (Has(prompt, "Buy how many")) {
+      answer = attempt_ == 1 && day % 3 != 0 ? std::to_string(1 + day % 4) : "0";
+    } else if (Has(prompt, "Sell how many")) {
+      answer = attempt_ == 1 ? "1" : "0";
+    } else if (Has(prompt, "Yes (Y) or No (N)")) {
+      answer = day >= 20 ? "Y" : attempt_ == 1 ? "maybe" : "N";
+    }
+    for (char ch : answer) keys_.push_back(Key{KeyKind::kChar, static_cast<unsigned char>(ch)});
+    keys_.push_back(Key{KeyKind::kEnter, 0});
+  }
+
+ private:
+  static bool Has(const std::string& text, const char* part) {
+    return text.find(part) != std::string::npos;
+  }
+  Game& g_;
+  int endOnDay_;
+  std::deque<Key> keys_;
+  std::string lastKind_;
+  int attempt_ = 0;
+};
+
+// One run of the game in `folder`: from start-up, or from the save.
+std::vector<AutoPlayer::Snapshot> RunGame(const SaveFolder& folder, int endOnDay, bool resume,
+                                          GameState* end) {
+  TestGame t(true, 7);
+  t.game.dataDir = folder.path;
+  t.con().noDelay = true;
+  AutoPlayer player(t.game, endOnDay);
+  t.con().keyboard = &player;
+  t.con().displays.push_back(&player);
+  try {
+    if (resume) {
+      EXPECT_TRUE(OfferSavedGame(t.game, ResumeChoice::kResume));
+      EXPECT_EQ(t.game.seed, 7u);
+      DayLoop(t.game, true);
+    } else {
+      t.game.seed = 7;
+      StartUp(t.game, 7);
+      DayLoop(t.game);
+    }
+  } catch (const InputEnded&) {
+  }
+  *end = t.state();
+  return player.snapshots;
+}
+
+}  // namespace
+
+TEST(SavedGame, ResumedGameGoesOnExactlyAsTheUninterruptedOne) {
+  SaveFolder whole;
+  SaveFolder broken;
+  GameState wholeEnd;
+  GameState brokenEnd;
+  GameState resumedEnd;
+  const auto uninterrupted = RunGame(whole, 0, false, &wholeEnd);
+  ASSERT_EQ(wholeEnd.quitRequested, 1);
+  ASSERT_EQ(wholeEnd.day, 20);
+
+  const auto interrupted = RunGame(broken, 9, false, &brokenEnd);
+  ASSERT_EQ(brokenEnd.day, 9);
+  ASSERT_TRUE(Exists(broken.File("TICKR4.SAV")));
+  const auto resumed = RunGame(broken, 0, true, &resumedEnd);
+
+  std::size_t day9 = 0;
+  while (day9 < uninterrupted.size() && uninterrupted[day9].day < 9) ++day9;
+  ASSERT_EQ(interrupted.size(), day9 + 1);  // the first prompt of day 9 found no answer
+  ASSERT_EQ(resumed.size(), uninterrupted.size() - day9);
+  ASSERT_GT(resumed.size(), 40u);
+  for (std::size_t i = 0; i < resumed.size(); ++i) {
+    ASSERT_EQ(resumed[i].day, uninterrupted[day9 + i].day) << i;
+    ASSERT_EQ(resumed[i].screen, uninterrupted[day9 + i].screen) << "snapshot " << day9 + i;
+  }
+  EXPECT_NE(wholeEnd.players[1].money, wholeEnd.players[2].money);  // they traded
+  ExpectSameState(wholeEnd, resumedEnd);
+  // The players stopped: the save went, and the records are the same.
+  EXPECT_EQ(broken.Names(), whole.Names());
+  EXPECT_FALSE(Exists(broken.File("TICKR4.SAV")));
+  for (const std::string& name : whole.Names()) {
+    EXPECT_EQ(GetBytes(broken.File(name)), GetBytes(whole.File(name))) << name;
+  }
 }

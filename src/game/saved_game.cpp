@@ -422,12 +422,13 @@ bool OfferSavedGame(Game& g, ResumeChoice choice) {
 
   SavedGame saved;
   std::string reason;
-  const std::vector<std::string> lines = ReadRecordLines(path);
   bool ok = false;
-  if (lines.empty() && !std::ifstream(path, std::ios::binary)) {
+  if (!std::filesystem::is_regular_file(std::filesystem::status(path, error))) {
+    reason = "not a plain file";
+  } else if (!std::ifstream(path, std::ios::binary)) {
     reason = "the file cannot be opened";
   } else {
-    ok = ReadSavedLines(lines, &saved, &reason);
+    ok = ReadSavedLines(ReadRecordLines(path), &saved, &reason);
   }
   if (ok && !GeneratorTakes(g.console.random, saved.random)) {
     reason = "the generator state is refused";
