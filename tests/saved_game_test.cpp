@@ -1,9 +1,7 @@
 #include "game/saved_game.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cfloat>
@@ -11,8 +9,6 @@
 #include <cstdio>
 #include <deque>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
@@ -24,48 +20,10 @@
 #include "game/game.h"
 #include "game/start_up.h"
 #include "records/record_file.h"
+#include "support/temp_folder.h"
 #include "support/test_game.h"
 
 namespace {
-
-// A fresh folder for one test, removed with all it holds when the test ends.
-struct SaveFolder {
-  std::string path;
-  SaveFolder() {
-    char pattern[] = "/tmp/tickerhouse-save-XXXXXX";
-    const char* made = mkdtemp(pattern);
-    path = made != nullptr ? made : "";
-  }
-  ~SaveFolder() {
-    std::error_code ec;
-    if (!path.empty()) std::filesystem::remove_all(path, ec);
-  }
-  SaveFolder(const SaveFolder&) = delete;
-  SaveFolder& operator=(const SaveFolder&) = delete;
-  std::string File(const std::string& name) const { return path + "/" + name; }
-  std::vector<std::string> Names() const {
-    std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(path)) {
-      names.push_back(e.path().filename());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-};
-
-void PutBytes(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::string GetBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-bool Exists(const std::string& path) {
-  return std::filesystem::exists(path);
-}
 
 std::uint32_t Bits(float f) {
   return std::bit_cast<std::uint32_t>(f);
@@ -230,7 +188,7 @@ void ExpectSameState(const GameState& a, const GameState& b) {
 }
 
 // A game that has run a while: awkward state, generator moved on, odd colour.
-void MakeAwkwardGame(TestGame& t, SaveFolder& folder) {
+void MakeAwkwardGame(TestGame& t, TempFolder& folder) {
   t.game.dataDir = folder.path;
   t.game.seed = 4000000123u;
   FillAwkward(t.state());
@@ -239,7 +197,7 @@ void MakeAwkwardGame(TestGame& t, SaveFolder& folder) {
 }
 
 // A small game, as a first day would save it.
-void MakeSmallGame(TestGame& t, SaveFolder& folder) {
+void MakeSmallGame(TestGame& t, TempFolder& folder) {
   t.game.dataDir = folder.path;
   t.game.seed = 7;
   t.state().numPlayers = 2;
@@ -315,7 +273,7 @@ const std::string kBadMessageEnd = "); it was kept as TICKR4.SAV.bad.";
 }  // namespace
 
 TEST(SavedGame, AwkwardGameReadsBackBitForBit) {
-  SaveFolder folder;
+  TempFolder folder;
   TestGame t(true, 7);
   MakeAwkwardGame(t, folder);
   const std::string text = SavedGameText(t.game);
@@ -335,7 +293,7 @@ TEST(SavedGame, AwkwardGameReadsBackBitForBit) {
 }
 
 TEST(SavedGame, NamesAreRawUtf8OnDisk) {
-  SaveFolder folder;
+  TempFolder folder;
   TestGame t(true, 7);
   MakeSmallGame(t, folder);
   t.state().players[1].playerName =
@@ -351,7 +309,7 @@ TEST(SavedGame, NamesAreRawUtf8OnDisk) {
 }
 
 TEST(SavedGame, AutosaveThenResumeFromTheFile) {
-  SaveFolder folder;
+  TempFolder folder;
   TestGame t(true, 7);
   MakeAwkwardGame(t, folder);
   AutosaveGame(t.game);
@@ -368,7 +326,7 @@ TEST(SavedGame, AutosaveThenResumeFromTheFile) {
 }
 
 TEST(SavedGame, AutosaveDrawsNothingAndShowsNothing) {
-  SaveFolder folder;
+  TempFolder folder;
   TestGame t(true, 7);
   MakeSmallGame(t, folder);
   PrintText(t.con(), "what the screen held");
@@ -389,7 +347,7 @@ TEST(SavedGame, AutosaveDrawsNothingAndShowsNothing) {
 }
 
 TEST(SavedGame, GeneratorThatCannotBeSavedWritesNoSave) {
-  SaveFolder folder;
+  TempFolder folder;
   TestGame t;  // scripted draws: no state to save
   MakeSmallGame(t, folder);
   AutosaveGame(t.game);
@@ -399,7 +357,7 @@ TEST(SavedGame, GeneratorThatCannotBeSavedWritesNoSave) {
 }
 
 TEST(SavedGame, RemoveSavedGame) {
-  SaveFolder folder;
+  TempFolder folder;
   TestGame t(true, 7);
   MakeSmallGame(t, folder);
   AutosaveGame(t.game);
@@ -411,7 +369,7 @@ TEST(SavedGame, RemoveSavedGame) {
 }
 
 TEST(SavedGame, NoSaveShowsNothing) {
-  SaveFolder folder;
+  TempFolder folder;
   for (ResumeChoice choice : {ResumeChoice::kAsk, ResumeChoice::kResume, ResumeChoice::kNew}) {
     TestGame t(true, 7);
     t.game.dataDir = folder.path;
@@ -432,7 +390,7 @@ class ContinueQuestion : public testing::TestWithParam<QuestionCase> {};
 
 TEST_P(ContinueQuestion, AsksUntilYesOrNo) {
   const QuestionCase& c = GetParam();
-  SaveFolder folder;
+  TempFolder folder;
   TestGame saved(true, 7);
   MakeSmallGame(saved, folder);
   saved.state().day = 8;
@@ -474,7 +432,7 @@ INSTANTIATE_TEST_SUITE_P(SavedGame, ContinueQuestion,
                                          QuestionCase{{"no", "N"}, false, 2}));
 
 TEST(SavedGame, NewChoiceLeavesAGoodSaveAlone) {
-  SaveFolder folder;
+  TempFolder folder;
   TestGame saved(true, 7);
   MakeSmallGame(saved, folder);
   AutosaveGame(saved.game);
@@ -584,7 +542,7 @@ class DamagedSave : public testing::TestWithParam<DamageCase> {};
 
 TEST_P(DamagedSave, IsRefusedShownAndKeptAsBad) {
   const DamageCase& c = GetParam();
-  SaveFolder folder;
+  TempFolder folder;
   TestGame saved(true, 7);
   MakeSmallGame(saved, folder);
   const std::string damaged = c.damage(SavedGameText(saved.game));
@@ -639,7 +597,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<DamageCase>& info) { return std::string(info.param.name); });
 
 TEST(SavedGame, EveryTruncationIsRefused) {
-  SaveFolder folder;
+  TempFolder folder;
   TestGame saved(true, 7);
   MakeSmallGame(saved, folder);
   const std::string good = SavedGameText(saved.game);
@@ -656,7 +614,7 @@ TEST(SavedGame, EveryTruncationIsRefused) {
 }
 
 TEST(SavedGame, EveryChangedByteIsRefused) {
-  SaveFolder folder;
+  TempFolder folder;
   TestGame saved(true, 7);
   MakeSmallGame(saved, folder);
   const std::string good = SavedGameText(saved.game);
@@ -691,7 +649,7 @@ TEST(SavedGame, RefusedSaveLeavesTheGameAsItWas) {
 }
 
 TEST(SavedGame, LineEndsOfLfAloneStillRead) {
-  SaveFolder folder;
+  TempFolder folder;
   TestGame saved(true, 7);
   MakeSmallGame(saved, folder);
   std::string text = SavedGameText(saved.game);
@@ -718,7 +676,7 @@ class NoRenames : public FileOps {
 }  // namespace
 
 TEST(SavedGame, FailedAutosaveKeepsTheLastSaveAndShowsNothing) {
-  SaveFolder folder;
+  TempFolder folder;
   TestGame t(true, 7);
   MakeSmallGame(t, folder);
   AutosaveGame(t.game);
@@ -736,7 +694,7 @@ TEST(SavedGame, FailedAutosaveKeepsTheLastSaveAndShowsNothing) {
 }
 
 TEST(SavedGame, BadSaveThatCannotBeRenamedSaysSo) {
-  SaveFolder folder;
+  TempFolder folder;
   PutBytes(folder.File("TICKR4.SAV"), "junk");
   TestGame t(true, 7);
   t.game.dataDir = folder.path;
@@ -751,7 +709,7 @@ TEST(SavedGame, BadSaveThatCannotBeRenamedSaysSo) {
 }
 
 TEST(SavedGame, FolderInThePlaceOfTheSaveIsSetAside) {
-  SaveFolder folder;
+  TempFolder folder;
   std::filesystem::create_directory(folder.File("TICKR4.SAV"));
   TestGame t(true, 7);
   t.game.dataDir = folder.path;
@@ -836,7 +794,7 @@ class AutoPlayer : public Keyboard, public Display {
 };
 
 // One run of the game in `folder`: from start-up, or from the save.
-std::vector<AutoPlayer::Snapshot> RunGame(const SaveFolder& folder, int endOnDay, bool resume,
+std::vector<AutoPlayer::Snapshot> RunGame(const TempFolder& folder, int endOnDay, bool resume,
                                           GameState* end) {
   TestGame t(true, 7);
   t.game.dataDir = folder.path;
@@ -863,8 +821,8 @@ std::vector<AutoPlayer::Snapshot> RunGame(const SaveFolder& folder, int endOnDay
 }  // namespace
 
 TEST(SavedGame, ResumedGameGoesOnExactlyAsTheUninterruptedOne) {
-  SaveFolder whole;
-  SaveFolder broken;
+  TempFolder whole;
+  TempFolder broken;
   GameState wholeEnd;
   GameState brokenEnd;
   GameState resumedEnd;
