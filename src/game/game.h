@@ -11,7 +11,8 @@
 class FileOps;
 
 struct Game {
-  GameState state;
+  // Created as a fresh game: the sentinel slot 0 and the index of day 0.
+  GameState state = CreateGameState();
   Console console;
   // The seed the generator started from (the screen log and a saved game
   // name it).

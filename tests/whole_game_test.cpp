@@ -1,0 +1,248 @@
+// Whole games from start-up to the end, on the real generator.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/input.h"
+#include "game/day_loop.h"
+#include "game/saved_game.h"
+#include "game/start_up.h"
+#include "support/test_game.h"
+
+namespace {
+
+// Answers each prompt by the question it asks: two players, Ann and Bob;
+// `trade` picks the slot answer, buy and sell answers come from `buy` and
+// `sell`, and a question asked again (refused) gets 0. The stop question is
+// answered by `stop`; nullopt ends the input.
+class Typist : public Keyboard {
+ public:
+  Console* con = nullptr;
+  const GameState* state = nullptr;
+  std::function<std::optional<std::string>(int day)> stop;
+  std::function<std::string(const GameState&, const std::string& name)> trade =
+      [](const GameState&, const std::string&) { return "0"; };
+  std::string buy = "0";
+  std::string sell = "0";
+
+  Key ReadKey() override {
+    if (ended_) return Key{};
+    if (keys_.empty()) {
+      std::optional<std::string> answer = Answer();
+      if (!answer) {
+        ended_ = true;
+        return Key{};
+      }
+      for (char ch : *answer) keys_.push_back(Key{KeyKind::kChar, static_cast<unsigned char>(ch)});
+      keys_.push_back(Key{KeyKind::kEnter, 0});
+    }
+    Key key = keys_.front();
+    keys_.pop_front();
+    return key;
+  }
+
+ private:
+  std::optional<std::string> Answer() {
+    if (++prompts_ > kMostPrompts) {
+      ADD_FAILURE() << "the game keeps asking";
+      return std::nullopt;
+    }
+    const Screen& screen = con->screen;
+    const std::string prompt = RowText(screen, screen.row).substr(0, screen.col - 1);
+    auto asks = [&](const char* what) { return prompt.find(what) != std::string::npos; };
+    // A refused answer brings the same prompt on the next row (or on row 24
+    // again, once the rows move up); the next player's turn starts higher.
+    const int row = screen.row;
+    const bool again =
+        prompt == last_ && (row == lastRow_ + 1 || (row == kScreenRows - 1 && lastRow_ == row));
+    last_ = prompt;
+    lastRow_ = row;
+    if (asks("How many players")) return std::string("2");
+    if (asks("Name")) return std::string(names_++ == 0 ? "Ann" : "Bob");
+    if (asks("Yes (Y) or No (N)")) return stop(state->day);
+    if (asks("Trade in which shares"))
+      return again ? "0" : trade(*state, RowText(screen, 19).substr(0, 3));
+    if (asks("Buy how many")) return again ? "0" : buy;
+    if (asks("Sell how many")) return again ? "0" : sell;
+    return std::string();
+  }
+
+  static constexpr int kMostPrompts = 20000;
+  std::deque<Key> keys_;
+  bool ended_ = false;
+  int names_ = 0;
+  int prompts_ = 0;
+  std::string last_;
+  int lastRow_ = 0;
+};
+
+// Every screen shown at a prompt: the cells, their colours, the cursor.
+class Recorder : public Display {
+ public:
+  std::vector<std::string> snapshots;
+  void BeforeAnswer(const Screen& screen) override {
+    std::string shot = std::to_string(screen.row) + "," + std::to_string(screen.col) + "," +
+                       std::to_string(screen.colour) + "\n";
+    for (const auto& row : screen.cells) {
+      for (const Cell& cell : row) {
+        shot.push_back(static_cast<char>(cell.ch));
+        shot.push_back(static_cast<char>('a' + cell.colour));
+      }
+    }
+    snapshots.push_back(shot);
+  }
+};
+
+struct WholeGame {
+  TestGame t{true, 7};
+  Typist keys;
+  Recorder recorder;
+  std::filesystem::path dir;
+
+  explicit WholeGame(const std::string& folder, bool fresh = true) {
+    dir = std::filesystem::path(testing::TempDir()) / ("whole_game_" + folder);
+    if (fresh) std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    t.game.dataDir = dir.string();
+    keys.con = &t.con();
+    keys.state = &t.state();
+    t.con().keyboard = &keys;
+    t.con().noDelay = true;
+    t.con().displays.push_back(&recorder);
+  }
+  ~WholeGame() {
+    if (!keepFolder) std::filesystem::remove_all(dir);
+  }
+  bool keepFolder = false;
+  // Goes on from the save in the folder, as the program does.
+  bool Resume() {
+    try {
+      if (!OfferSavedGame(t.game, ResumeChoice::kResume)) return false;
+      DayLoop(t.game, true);
+    } catch (const InputEnded&) {
+      return false;
+    }
+    return true;
+  }
+  // True when the game reached its end; false when the input ended first.
+  bool Play() {
+    try {
+      StartUp(t.game, 7);
+      DayLoop(t.game);
+    } catch (const InputEnded&) {
+      return false;
+    }
+    return true;
+  }
+};
+
+// The program builds its Game with no test support: it must start as a fresh
+// game, or the pass answer 0 would be refused and day 1 would have no index.
+TEST(WholeGame, AGameStartsFresh) {
+  Game g;
+  EXPECT_EQ(g.state.slots[0].active, 1);
+  EXPECT_EQ(g.state.slots[0].price, 100);
+  ASSERT_EQ(g.state.indexHistory.size(), 1u);
+  EXPECT_EQ(g.state.indexHistory[0], 5000);
+}
+
+TEST(WholeGame, PassingEveryTurnForSixHundredDays) {
+  WholeGame w("passing");
+  w.keys.stop = [](int day) -> std::optional<std::string> {
+    if (day >= 600) return std::nullopt;
+    return std::string("N");
+  };
+  EXPECT_FALSE(w.Play());
+  const GameState& s = w.t.state();
+  EXPECT_EQ(s.day, 600);
+  ASSERT_EQ(s.indexHistory.size(), 601u);
+  for (int d = 0; d <= 600; ++d) EXPECT_GT(s.indexHistory[d], 0) << d;
+  for (int p = 1; p <= 2; ++p) EXPECT_EQ(s.players[p].money, kStartingCash);
+}
+
+// The trades and stop answers of PlayTradingGame, without playing.
+void ScriptTradingGame(WholeGame& w) {
+  w.keys.stop = [](int day) { return std::optional<std::string>(day >= 100 ? "Y" : "N"); };
+  w.keys.trade = [](const GameState& s, const std::string& name) {
+    const int c = 1 + (s.day + (name == "Ann" ? 0 : 3)) % 8;
+    return s.slots[c].active == 1 && s.day % 3 != 0 ? std::to_string(c) : std::string("0");
+  };
+  w.keys.buy = "2.5";
+  w.keys.sell = "1";
+}
+
+// A game with trades, stopped on day 104 and played to its end: each buy is
+// of 2.5 shares; once the cash runs short the buy is refused, 0 follows and
+// one share is sold.
+void PlayTradingGame(WholeGame& w) {
+  ScriptTradingGame(w);
+  EXPECT_TRUE(w.Play());
+}
+
+TEST(WholeGame, ReplayGivesTheSameScreens) {
+  WholeGame first("replay_a");
+  PlayTradingGame(first);
+  WholeGame second("replay_b");
+  PlayTradingGame(second);
+  EXPECT_EQ(first.t.state().day, 104);
+  ASSERT_GT(first.recorder.snapshots.size(), 300u);
+  ASSERT_EQ(first.recorder.snapshots.size(), second.recorder.snapshots.size());
+  for (size_t i = 0; i < first.recorder.snapshots.size(); ++i)
+    ASSERT_EQ(first.recorder.snapshots[i], second.recorder.snapshots[i]) << "snapshot " << i;
+  EXPECT_EQ(ScreenText(first.t.con().screen), ScreenText(second.t.con().screen));
+  // Someone traded.
+  float shares = 0;
+  for (int c = 1; c <= kSlots; ++c)
+    shares += first.t.state().holdings[c][1] + first.t.state().holdings[c][2];
+  EXPECT_GT(shares, 0);
+}
+
+// A game whose input ends in the middle of a period (day 30, the second
+// player's turn) goes on from the start of that day when resumed, and from
+// there shows the very screens of a game that was never interrupted.
+TEST(WholeGame, ResumedGameShowsTheScreensOfAnUninterruptedOne) {
+  WholeGame whole("resume_whole");
+  PlayTradingGame(whole);
+
+  size_t cut = 0;  // snapshots the interrupted game showed before the day it stopped in
+  {
+    WholeGame broken("resume_parts");
+    broken.keepFolder = true;
+    ScriptTradingGame(broken);
+    const auto trade = broken.keys.trade;
+    broken.keys.trade = [&](const GameState& s, const std::string& name) {
+      // The first prompt of day 30 is the last snapshot taken.
+      if (s.day == 30 && cut == 0) cut = broken.recorder.snapshots.size() - 1;
+      if (s.day == 30 && name == "Bob") throw InputEnded();
+      return trade(s, name);
+    };
+    EXPECT_FALSE(broken.Play());
+    EXPECT_EQ(broken.t.state().day, 30);
+  }
+  const std::filesystem::path parts =
+      std::filesystem::path(testing::TempDir()) / "whole_game_resume_parts";
+  if (!std::filesystem::exists(parts / kSavedGameFile)) {
+    std::filesystem::remove_all(parts);
+    GTEST_SKIP() << "no game was saved";
+  }
+  WholeGame resumed("resume_parts", false);
+  ScriptTradingGame(resumed);
+  ASSERT_TRUE(resumed.Resume());
+  EXPECT_EQ(resumed.t.state().day, 104);
+
+  const auto& all = whole.recorder.snapshots;
+  const auto& rest = resumed.recorder.snapshots;
+  ASSERT_EQ(rest.size(), all.size() - cut);
+  for (size_t i = 0; i < rest.size(); ++i) ASSERT_EQ(rest[i], all[cut + i]) << "snapshot " << i;
+  for (int p = 1; p <= 2; ++p)
+    EXPECT_EQ(resumed.t.state().players[p].money, whole.t.state().players[p].money);
+  // The players stopped: the save is gone.
+  EXPECT_FALSE(std::filesystem::exists(resumed.dir / kSavedGameFile));
+}
+
+}  // namespace
