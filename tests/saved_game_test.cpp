@@ -268,6 +268,18 @@ struct GeneratorLine {
   bool Skips(std::size_t at) const { return at > start + 4 && at + 4 < end && at % 37 != 0; }
 };
 
+// The rows of a message, trailing blanks cut, joined as the words were.
+std::string MessageRows(const Screen& screen) {
+  std::string text;
+  for (int row = 1; row <= 3; ++row) {
+    std::string line = RowText(screen, row);
+    line.erase(line.find_last_not_of(' ') + 1);
+    if (line.empty()) break;
+    text += (text.empty() || text.back() == ' ' ? "" : " ") + line;
+  }
+  return text;
+}
+
 const std::string kBadMessageEnd = "); it was kept as TICKR4.SAV.bad.";
 
 }  // namespace
@@ -561,9 +573,7 @@ TEST_P(DamagedSave, IsRefusedShownAndKeptAsBad) {
 
     const std::string message =
         "The saved game could not be read (" + std::string(c.reason) + kBadMessageEnd;
-    std::string shown = RowText(t.con().screen, 1);
-    if (message.size() > 80) shown += RowText(t.con().screen, 2);
-    EXPECT_EQ(shown.substr(0, message.size()), message);
+    EXPECT_EQ(MessageRows(t.con().screen), message);
     EXPECT_EQ(CellColour(t.con().screen, 1, 1), 12);
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"TICKR4.SAV.bad"});
     EXPECT_EQ(GetBytes(folder.File("TICKR4.SAV.bad")), damaged);
@@ -702,9 +712,10 @@ TEST(SavedGame, BadSaveThatCannotBeRenamedSaysSo) {
   t.game.fileOps = &faulty;
   t.Lines({""});
   EXPECT_FALSE(OfferSavedGame(t.game, ResumeChoice::kAsk));
-  EXPECT_EQ(RowText(t.con().screen, 1) + RowText(t.con().screen, 2).substr(0, 10),
-            "The saved game could not be read (not a saved game) nor renamed (Permission deni"
-            "ed).      ");
+  EXPECT_EQ(MessageRows(t.con().screen),
+            "The saved game could not be read (not a saved game) nor renamed (Permission "
+            "denied).");
+  EXPECT_EQ(RowText(t.con().screen, 2).substr(0, 10), "denied).  ");  // broken between words
   EXPECT_EQ(GetBytes(folder.File("TICKR4.SAV")), "junk");
 }
 

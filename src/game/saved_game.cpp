@@ -355,6 +355,17 @@ FileOps& Ops(Game& g, FileOps& real) {
   return g.fileOps != nullptr ? *g.fileOps : real;
 }
 
+// A message that may be longer than a row, broken between words.
+void PrintWords(Console& con, const std::string& text) {
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t stop = text.find(' ', start);
+    stop = stop == std::string::npos ? text.size() : stop + 1;
+    PrintText(con, std::string_view(text).substr(start, stop - start));
+    start = stop;
+  }
+}
+
 // A save that cannot be read is never thrown away: it is set aside for
 // whoever wants to look at it, and a new game starts.
 void KeepBadSave(Game& g, const std::string& path, const std::string& reason) {
@@ -364,12 +375,12 @@ void KeepBadSave(Game& g, const std::string& path, const std::string& reason) {
   ClearScreen(con);
   SetColour(con, 12);
   if (Ops(g, real).Rename(path.c_str(), bad.c_str()) == 0) {
-    PrintText(con, "The saved game could not be read (" + reason + "); it was kept as " +
-                       kSavedGameFile + kBadSuffix + ".");
+    PrintWords(con, "The saved game could not be read (" + reason + "); it was kept as " +
+                        kSavedGameFile + kBadSuffix + ".");
   } else {
     const std::string error = std::strerror(errno);
-    PrintText(con, "The saved game could not be read (" + reason + ") nor renamed (" +
-                       Utf8ToCp437(error) + ").");
+    PrintWords(con, "The saved game could not be read (" + reason + ") nor renamed (" +
+                        Utf8ToCp437(error) + ").");
   }
   EndLine(con);
   // Start-up clears the screen at once: the message must wait to be read.
