@@ -1,0 +1,80 @@
+#!/usr/bin/env python3
+"""The record files of finished games, through the built program: a game
+stopped on day 12 writes the overall table and the statistics book and no
+day table; games stopped on day 28 and 56 add their day tables; each later
+game reads the earlier ones back and shows them."""
+
+import os
+import sys
+import tempfile
+
+from plain_player import Failure, Player, play
+
+
+def lines_of(path):
+    with open(path, "rb") as f:
+        data = f.read()
+    if not data.endswith(b"\r\n") or data.replace(b"\r\n", b"").find(b"\n") >= 0:
+        raise Failure("%s does not end every line with CR LF" % path)
+    return data.decode("utf-8").split("\r\n")[:-1]
+
+
+def check(condition, what):
+    if not condition:
+        raise Failure(what)
+
+
+def shown(snapshots, heading):
+    """The glyph rows of the first snapshot whose first row starts with `heading`."""
+    for _, rows, _ in snapshots:
+        if rows[0].startswith(heading):
+            return rows[:25]
+    raise Failure("no screen headed %r" % heading)
+
+
+def main():
+    binary = sys.argv[1]
+    with tempfile.TemporaryDirectory() as folder:
+        def run(names, stop_day, log):
+            status, snapshots, err = play(binary, folder, os.path.join(folder, log),
+                                          player=Player(names=names, stop_day=stop_day))
+            check(status == 0, "the game to day %d ended with %d (%s)" % (stop_day, status, err))
+            return snapshots
+
+        run(("Ann", "Bob"), 12, "first.log")
+        files = sorted(f for f in os.listdir(folder) if f.startswith("TICKR4"))
+        check(files == ["TICKR4.TK4", "TICKR4.TXT"], "day 12 wrote %s" % files)
+        check(len(lines_of(os.path.join(folder, "TICKR4.TXT"))) == 80, "the table is not 80 lines")
+        book = lines_of(os.path.join(folder, "TICKR4.TK4"))
+        check(len(book) == 40, "the book is not 40 lines")
+        check(book[11] == " 2 " and book[10] == "Everyone since  1998",
+              "total players: %r held by %r" % (book[11], book[10]))
+
+        second = run(("Cat", "Dan, the elder"), 28, "second.log")
+        check(os.path.exists(os.path.join(folder, "TICKR428.TXT")), "day 28 wrote no day table")
+        check(not os.path.exists(os.path.join(folder, "TICKR456.TXT")), "day 28 wrote day 56's")
+        table = "\n".join(shown(second, "Overall High Scores"))
+        for name in ("Ann", "Bob", "Cat", "Dan"):
+            check(" . %s" % name in table, "%s is not in the overall table" % name)
+        day28 = "\n".join(shown(second, "28th Day High Scores"))
+        check(" . Cat" in day28 and "Ann" not in day28, "the 28th day table holds the wrong game")
+        stats = "\n".join(shown(second, "Statistics:"))
+        check("Total players  : 4 " in stats, "the statistics do not count four players")
+
+        third = run(("Eve",), 56, "third.log")
+        check(os.path.exists(os.path.join(folder, "TICKR456.TXT")), "day 56 wrote no day table")
+        check(len(lines_of(os.path.join(folder, "TICKR456.TXT"))) == 80, "day 56's table size")
+        stats = "\n".join(shown(third, "Statistics:"))
+        check("Longest playing time  : 56 " in stats and "(Eve  " in stats,
+              "the longest game is not Eve's 56 days")
+        check(not os.path.exists(os.path.join(folder, "TICKR4.SAV")), "a finished game left a save")
+    print("records: three games wrote and read back their tables and book")
+    return 0
+
+
+if __name__ == "__main__":
+    try:
+        sys.exit(main())
+    except Failure as failure:
+        print("FAIL: %s" % failure)
+        sys.exit(1)

@@ -1,0 +1,866 @@
+#include "game/saved_game.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cerrno>
+#include <cfloat>
+#include <cstdint>
+#include <cstdio>
+#include <deque>
+#include <filesystem>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "console/chance.h"
+#include "console/input.h"
+#include "console/screen.h"
+#include "game/day_loop.h"
+#include "game/game.h"
+#include "game/start_up.h"
+#include "records/record_file.h"
+#include "support/temp_folder.h"
+#include "support/test_game.h"
+
+namespace {
+
+std::uint32_t Bits(float f) {
+  return std::bit_cast<std::uint32_t>(f);
+}
+
+// Values that a careless format loses: fractions, denormals, signed zero,
+// money past 2^24 pence, the extremes of the float range.
+constexpr float kOddFloats[] = {0.1f,
+                                -0.0f,
+                                1e-45f,
+                                1.17549435e-38f / 3,
+                                0.3333333f,
+                                -3.25f,
+                                16777217.0f * 3,
+                                123456792.0f,
+                                FLT_MAX,
+                                -FLT_MAX,
+                                std::numeric_limits<float>::infinity(),
+                                4.12f,
+                                5000.0f,
+                                1e-7f};
+
+float Odd(int i) {
+  return kOddFloats[i % std::size(kOddFloats)] * (i % 3 == 2 ? -1.0f : 1.0f);
+}
+
+// Names with everything a line-based format may trip on.
+const char* const kOddNames[] = {"Ann, Bob & Co",
+                                 "\x9C"
+                                 "100 Club",
+                                 " leading blank",
+                                 "trailing blank ",
+                                 "",
+                                 "a=b: c; \"d\"",
+                                 "\x01\x1B\x7F\xFF\xB0",
+                                 "ends in CR\r",
+                                 "x",
+                                 "Twenty characters!!"};
+
+std::string OddName(int i) {
+  return kOddNames[i % std::size(kOddNames)] + std::to_string(i % 7);
+}
+
+// Every field of the state set to something awkward, a 600-day history.
+void FillAwkward(GameState& s) {
+  s.day = 599;
+  s.daysToDividend = 1;
+  s.quitRequested = 0;
+  s.askedLastRound = 1;
+  s.numPlayers = 6;
+  s.surnameCount = 333;
+  s.version = 0.1f;
+  s.creditYear = -0.0f;
+  s.titleText = "Title, with \x9C";
+  s.creditText = "TH-412-WORKS";
+  int k = 0;
+  for (int i = 0; i <= kSlots; ++i) {
+    CompanySlot& c = s.slots[i];
+    c.active = i % 2;
+    c.companyName = OddName(k++) + " Oil Company";
+    c.sectorIndex = i % 11;
+    c.price = Odd(k++);
+    c.dividend = Odd(k++);
+    c.dividendTrend = -Odd(k++);
+    c.volatility = i % 7;
+    c.overvaluedStreak = i * 3;
+    c.isUnitTrust = i == 4;
+    c.yieldPercent = Odd(k++);
+    c.indexWeight = Odd(k++);
+    c.sharesOutstanding = Odd(k++);
+  }
+  for (int p = 0; p <= kMaxPlayers; ++p) {
+    Player& pl = s.players[p];
+    pl.playerName = OddName(k++);
+    pl.money = 16777216.0f + 4 * p;
+    pl.periodDividend = Odd(k++);
+    pl.finalWorth = Odd(k++);
+    pl.totalShares = Odd(k++);
+  }
+  for (int i = 0; i <= kSlots; ++i) {
+    for (int p = 0; p <= kMaxPlayers; ++p) s.holdings[i][p] = Odd(k++) / 7;
+  }
+  for (int i = 0; i <= kUnitTrustSector; ++i) {
+    s.sectors[i].sectorName = OddName(k++);
+    s.sectors[i].sectorColour = (i * 5) % 32;
+  }
+  s.indexHistory.clear();
+  for (int d = 0; d < 600; ++d) s.indexHistory.push_back(d % 5 == 0 ? Odd(d) : 5000.0f + d * 0.1f);
+  for (int i = 0; i <= kSurnameEntries; ++i) s.surnames[i] = OddName(k++);
+  for (int i = 0; i <= kStatsSlots; ++i) {
+    s.stats.slot[i].holder = OddName(k++) + " 06-15-2026";
+    s.stats.slot[i].value = Odd(k++);
+  }
+  for (int i = 0; i <= kCategories; ++i) s.stats.categoryName[i] = OddName(k++);
+  for (int i = 0; i <= kHighScoreEntries; ++i) {
+    s.highScores.entry[i].name = OddName(k++);
+    s.highScores.entry[i].perDay = Odd(k++);
+    s.highScores.entry[i].year = 1998 + i;
+    s.highScores.entry[i].shares = Odd(k++);
+  }
+}
+
+#define EXPECT_SAME_FLOAT(a, b) EXPECT_EQ(Bits(a), Bits(b)) << #a
+
+void ExpectSameState(const GameState& a, const GameState& b) {
+  EXPECT_EQ(a.day, b.day);
+  EXPECT_EQ(a.daysToDividend, b.daysToDividend);
+  EXPECT_EQ(a.quitRequested, b.quitRequested);
+  EXPECT_EQ(a.askedLastRound, b.askedLastRound);
+  EXPECT_EQ(a.numPlayers, b.numPlayers);
+  EXPECT_EQ(a.surnameCount, b.surnameCount);
+  EXPECT_SAME_FLOAT(a.version, b.version);
+  EXPECT_SAME_FLOAT(a.creditYear, b.creditYear);
+  EXPECT_EQ(a.titleText, b.titleText);
+  EXPECT_EQ(a.creditText, b.creditText);
+  for (int i = 0; i <= kSlots; ++i) {
+    SCOPED_TRACE("slot " + std::to_string(i));
+    const CompanySlot& x = a.slots[i];
+    const CompanySlot& y = b.slots[i];
+    EXPECT_EQ(x.active, y.active);
+    EXPECT_EQ(x.companyName, y.companyName);
+    EXPECT_EQ(x.sectorIndex, y.sectorIndex);
+    EXPECT_SAME_FLOAT(x.price, y.price);
+    EXPECT_SAME_FLOAT(x.dividend, y.dividend);
+    EXPECT_SAME_FLOAT(x.dividendTrend, y.dividendTrend);
+    EXPECT_EQ(x.volatility, y.volatility);
+    EXPECT_EQ(x.overvaluedStreak, y.overvaluedStreak);
+    EXPECT_EQ(x.isUnitTrust, y.isUnitTrust);
+    EXPECT_SAME_FLOAT(x.yieldPercent, y.yieldPercent);
+    EXPECT_SAME_FLOAT(x.indexWeight, y.indexWeight);
+    EXPECT_SAME_FLOAT(x.sharesOutstanding, y.sharesOutstanding);
+    for (int p = 0; p <= kMaxPlayers; ++p) EXPECT_SAME_FLOAT(a.holdings[i][p], b.holdings[i][p]);
+  }
+  for (int p = 0; p <= kMaxPlayers; ++p) {
+    SCOPED_TRACE("player " + std::to_string(p));
+    EXPECT_EQ(a.players[p].playerName, b.players[p].playerName);
+    EXPECT_SAME_FLOAT(a.players[p].money, b.players[p].money);
+    EXPECT_SAME_FLOAT(a.players[p].periodDividend, b.players[p].periodDividend);
+    EXPECT_SAME_FLOAT(a.players[p].finalWorth, b.players[p].finalWorth);
+    EXPECT_SAME_FLOAT(a.players[p].totalShares, b.players[p].totalShares);
+  }
+  for (int i = 0; i <= kUnitTrustSector; ++i) {
+    EXPECT_EQ(a.sectors[i].sectorName, b.sectors[i].sectorName);
+    EXPECT_EQ(a.sectors[i].sectorColour, b.sectors[i].sectorColour);
+  }
+  ASSERT_EQ(a.indexHistory.size(), b.indexHistory.size());
+  for (std::size_t d = 0; d < a.indexHistory.size(); ++d) {
+    EXPECT_SAME_FLOAT(a.indexHistory[d], b.indexHistory[d]);
+  }
+  EXPECT_EQ(a.surnames, b.surnames);
+  for (int i = 0; i <= kStatsSlots; ++i) {
+    EXPECT_EQ(a.stats.slot[i].holder, b.stats.slot[i].holder);
+    EXPECT_SAME_FLOAT(a.stats.slot[i].value, b.stats.slot[i].value);
+  }
+  EXPECT_EQ(a.stats.categoryName, b.stats.categoryName);
+  for (int i = 0; i <= kHighScoreEntries; ++i) {
+    EXPECT_EQ(a.highScores.entry[i].name, b.highScores.entry[i].name);
+    EXPECT_SAME_FLOAT(a.highScores.entry[i].perDay, b.highScores.entry[i].perDay);
+    EXPECT_SAME_FLOAT(a.highScores.entry[i].year, b.highScores.entry[i].year);
+    EXPECT_SAME_FLOAT(a.highScores.entry[i].shares, b.highScores.entry[i].shares);
+  }
+}
+
+// A game that has run a while: awkward state, generator moved on, odd colour.
+void MakeAwkwardGame(TestGame& t, TempFolder& folder) {
+  t.game.dataDir = folder.path;
+  t.game.seed = 4000000123u;
+  FillAwkward(t.state());
+  for (int i = 0; i < 1000; ++i) RandomUnit(t.con());
+  SetColour(t.con(), 26);
+}
+
+// A small game, as a first day would save it.
+void MakeSmallGame(TestGame& t, TempFolder& folder) {
+  t.game.dataDir = folder.path;
+  t.game.seed = 7;
+  t.state().numPlayers = 2;
+  t.state().players[1] = {"Ann", 10000, 0, 0, 0};
+  t.state().players[2] = {"Bob, Jr", 10000, 0, 0, 0};
+  t.state().slots[1] = {1, "Abel Oil Company", 3, 120, 2.4f, 0.1f, 4, 0, 0, 0, 0, 0};
+  t.state().holdings[1][1] = 2.5f;
+  t.state().daysToDividend = 3;
+}
+
+std::vector<float> NextDraws(TestGame& t, int n) {
+  std::vector<float> draws;
+  for (int i = 0; i < n; ++i) draws.push_back(RandomUnit(t.con()));
+  return draws;
+}
+
+// The checksum a save carries over the lines before it (FNV-1a, 64 bits).
+std::string ChecksumLine(const std::vector<std::string>& lines, std::size_t count) {
+  std::uint64_t hash = 14695981039346656037ull;
+  for (std::size_t i = 0; i < count; ++i) {
+    for (char ch : lines[i] + "\n") {
+      hash ^= static_cast<unsigned char>(ch);
+      hash *= 1099511628211ull;
+    }
+  }
+  char text[32];
+  std::snprintf(text, sizeof text, "check %016llx", static_cast<unsigned long long>(hash));
+  return text;
+}
+
+std::vector<std::string> SplitCrLf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t stop = text.find("\r\n", start);
+    lines.push_back(text.substr(start, stop - start));
+    start = stop + 2;
+  }
+  return lines;
+}
+
+// A save edited as someone with the format at hand would: the line count
+// and the checksum made right again, so only the fields can refuse it.
+std::string Reseal(std::vector<std::string> lines) {
+  const std::size_t n = lines.size();
+  lines[n - 3] = "lines " + std::to_string(n);
+  lines[n - 2] = ChecksumLine(lines, n - 2);
+  std::string text;
+  for (const auto& l : lines) text += l + "\r\n";
+  return text;
+}
+
+std::size_t LineStarting(const std::vector<std::string>& lines, const std::string& start) {
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].rfind(start, 0) == 0) return i;
+  }
+  ADD_FAILURE() << "no line " << start;
+  return 0;
+}
+
+// The generator's state is one long line of digits, a third of a small
+// save: the byte-by-byte tests take a sample of it and every other byte.
+struct GeneratorLine {
+  std::size_t start;
+  std::size_t end;
+  explicit GeneratorLine(const std::string& save)
+      : start(save.find("\r\nrandom ") + 10), end(save.find("\r\n", start)) {}
+  bool Skips(std::size_t at) const { return at > start + 4 && at + 4 < end && at % 37 != 0; }
+};
+
+// The rows of a message, trailing blanks cut, joined as the words were.
+std::string MessageRows(const Screen& screen) {
+  std::string text;
+  for (int row = 1; row <= 3; ++row) {
+    std::string line = RowText(screen, row);
+    line.erase(line.find_last_not_of(' ') + 1);
+    if (line.empty()) break;
+    text += (text.empty() || text.back() == ' ' ? "" : " ") + line;
+  }
+  return text;
+}
+
+const std::string kBadMessageEnd = "); it was kept as TICKR4.SAV.bad.";
+
+}  // namespace
+
+TEST(SavedGame, AwkwardGameReadsBackBitForBit) {
+  TempFolder folder;
+  TestGame t(true, 7);
+  MakeAwkwardGame(t, folder);
+  const std::string text = SavedGameText(t.game);
+  ASSERT_FALSE(text.empty());
+
+  TestGame u(true, 99);
+  std::string reason;
+  ASSERT_TRUE(ParseSavedGame(text, u.game, &reason)) << reason;
+  ExpectSameState(t.state(), u.state());
+  EXPECT_EQ(u.game.seed, 4000000123u);
+  EXPECT_EQ(u.con().screen.colour, 26);
+  EXPECT_EQ(NextDraws(u, 50), NextDraws(t, 50));
+  // Saving the loaded game gives the same file.
+  RandomUnit(t.con());
+  RandomUnit(u.con());
+  EXPECT_EQ(SavedGameText(u.game), SavedGameText(t.game));
+}
+
+TEST(SavedGame, NamesAreRawUtf8OnDisk) {
+  TempFolder folder;
+  TestGame t(true, 7);
+  MakeSmallGame(t, folder);
+  t.state().players[1].playerName =
+      "\x9C"
+      "5, please";
+  AutosaveGame(t.game);
+  const std::string bytes = GetBytes(folder.File("TICKR4.SAV"));
+  EXPECT_EQ(bytes.rfind("Tickerhouse saved game, format 1\r\n", 0), 0u);
+  EXPECT_NE(bytes.find("player 1 playerName \xC2\xA3"
+                       "5, please\r\n"),
+            std::string::npos);
+  EXPECT_EQ(bytes.substr(bytes.size() - 19), "end of saved game\r\n");
+}
+
+TEST(SavedGame, AutosaveThenResumeFromTheFile) {
+  TempFolder folder;
+  TestGame t(true, 7);
+  MakeAwkwardGame(t, folder);
+  AutosaveGame(t.game);
+  // Written atomically: only the save stands in the folder.
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"TICKR4.SAV"});
+
+  TestGame u(true, 1);
+  u.game.dataDir = folder.path;
+  ASSERT_TRUE(OfferSavedGame(u.game, ResumeChoice::kResume));
+  ExpectSameState(t.state(), u.state());
+  EXPECT_EQ(u.con().screen.colour, 26);
+  EXPECT_EQ(NextDraws(u, 20), NextDraws(t, 20));
+  EXPECT_EQ(ScreenText(u.con().screen), std::string(24, '\n'));  // kResume asks nothing
+}
+
+TEST(SavedGame, AutosaveDrawsNothingAndShowsNothing) {
+  TempFolder folder;
+  TestGame t(true, 7);
+  MakeSmallGame(t, folder);
+  PrintText(t.con(), "what the screen held");
+  SetColour(t.con(), 12);
+  const std::string before = t.real->StateText();
+  const std::string screenBefore = ScreenText(t.con().screen);
+  const Screen shown = t.con().screen;
+
+  AutosaveGame(t.game);
+  AutosaveGame(t.game);  // and again over the first
+
+  EXPECT_EQ(t.real->StateText(), before);
+  EXPECT_EQ(ScreenText(t.con().screen), screenBefore);
+  EXPECT_EQ(t.con().screen.row, shown.row);
+  EXPECT_EQ(t.con().screen.col, shown.col);
+  EXPECT_EQ(t.con().screen.colour, 12);
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"TICKR4.SAV"});
+}
+
+TEST(SavedGame, GeneratorThatCannotBeSavedWritesNoSave) {
+  TempFolder folder;
+  TestGame t;  // scripted draws: no state to save
+  MakeSmallGame(t, folder);
+  AutosaveGame(t.game);
+  EXPECT_EQ(t.scripted.draws, 0);
+  EXPECT_TRUE(folder.Names().empty());
+  EXPECT_EQ(SavedGameText(t.game), "");
+}
+
+TEST(SavedGame, RemoveSavedGame) {
+  TempFolder folder;
+  TestGame t(true, 7);
+  MakeSmallGame(t, folder);
+  AutosaveGame(t.game);
+  ASSERT_TRUE(Exists(folder.File("TICKR4.SAV")));
+  RemoveSavedGame(t.game);
+  EXPECT_TRUE(folder.Names().empty());
+  RemoveSavedGame(t.game);  // nothing there: nothing happens
+  EXPECT_FALSE(OfferSavedGame(t.game, ResumeChoice::kAsk));
+}
+
+TEST(SavedGame, NoSaveShowsNothing) {
+  TempFolder folder;
+  for (ResumeChoice choice : {ResumeChoice::kAsk, ResumeChoice::kResume, ResumeChoice::kNew}) {
+    TestGame t(true, 7);
+    t.game.dataDir = folder.path;
+    PrintText(t.con(), "untouched");
+    EXPECT_FALSE(OfferSavedGame(t.game, choice));
+    EXPECT_EQ(RowText(t.con().screen, 1).substr(0, 9), "untouched");
+    EXPECT_TRUE(t.keyboard.Empty());
+  }
+}
+
+struct QuestionCase {
+  std::vector<std::string> answers;
+  bool resumed;
+  int promptRows;  // rows with the yes/no prompt
+};
+
+class ContinueQuestion : public testing::TestWithParam<QuestionCase> {};
+
+TEST_P(ContinueQuestion, AsksUntilYesOrNo) {
+  const QuestionCase& c = GetParam();
+  TempFolder folder;
+  TestGame saved(true, 7);
+  MakeSmallGame(saved, folder);
+  saved.state().day = 8;
+  saved.state().indexHistory.assign(9, 5000);
+  AutosaveGame(saved.game);
+
+  TestGame t(true, 7);
+  t.game.dataDir = folder.path;
+  for (const auto& a : c.answers) t.keyboard.AddLine(a);
+  const std::string draws = t.real->StateText();
+  EXPECT_EQ(OfferSavedGame(t.game, ResumeChoice::kAsk), c.resumed);
+  EXPECT_TRUE(t.keyboard.Empty());
+
+  const Screen& screen = t.con().screen;
+  EXPECT_EQ(RowText(screen, 1).substr(0, 40), "A game saved on day 9 can be continued. ");
+  EXPECT_EQ(CellColour(screen, 1, 1), 7);
+  for (int row = 2; row < 2 + c.promptRows; ++row) {
+    EXPECT_EQ(RowText(screen, row).substr(0, 18), "Yes (Y) or No (N) ") << row;
+    EXPECT_EQ(CellColour(screen, row, 1), 7);
+  }
+  EXPECT_EQ(RowText(screen, 2 + c.promptRows), std::string(80, ' '));
+  if (c.resumed) {
+    EXPECT_EQ(t.state().day, 8);
+    EXPECT_EQ(t.state().players[2].playerName, "Bob, Jr");
+  } else {
+    // The new game starts from a fresh state and an untouched generator; the
+    // save stays until the new game's first day replaces it.
+    EXPECT_EQ(t.state().day, 0);
+    EXPECT_EQ(t.state().numPlayers, 0);
+    EXPECT_EQ(t.real->StateText(), draws);
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"TICKR4.SAV"});
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(SavedGame, ContinueQuestion,
+                         testing::Values(QuestionCase{{"Y"}, true, 1},
+                                         QuestionCase{{"N"}, false, 1},
+                                         QuestionCase{{"y", "", "yes", "Y"}, true, 4},
+                                         QuestionCase{{"no", "N"}, false, 2}));
+
+TEST(SavedGame, NewChoiceLeavesAGoodSaveAlone) {
+  TempFolder folder;
+  TestGame saved(true, 7);
+  MakeSmallGame(saved, folder);
+  AutosaveGame(saved.game);
+  const std::string bytes = GetBytes(folder.File("TICKR4.SAV"));
+
+  TestGame t(true, 7);
+  t.game.dataDir = folder.path;
+  EXPECT_FALSE(OfferSavedGame(t.game, ResumeChoice::kNew));
+  EXPECT_EQ(ScreenText(t.con().screen), std::string(24, '\n'));
+  EXPECT_EQ(GetBytes(folder.File("TICKR4.SAV")), bytes);
+  EXPECT_EQ(t.state().numPlayers, 0);
+}
+
+// Every way a save can come to harm: each is refused, shown and kept aside.
+struct DamageCase {
+  const char* name;
+  std::string (*damage)(const std::string& good);
+  const char* reason;
+};
+
+std::string Empty(const std::string&) {
+  return "";
+}
+std::string Junk(const std::string&) {
+  std::string junk;
+  for (int i = 0; i < 5000; ++i) junk.push_back(static_cast<char>((i * 7919) % 256));
+  return junk;
+}
+std::string OtherFile(const std::string&) {
+  return "Ann\r\n 12.5 \r\n2026\r\n";
+}
+std::string NextVersion(const std::string& good) {
+  std::string text = good;
+  text.replace(text.find("format 1"), 8, "format 2");
+  return text;
+}
+std::string HalfGone(const std::string& good) {
+  return good.substr(0, good.size() / 2);
+}
+std::string FlippedDigit(const std::string& good) {
+  std::string text = good;
+  const std::size_t at = text.find("player 1 money ") + 15;
+  text[at] = text[at] == '0' ? '1' : '0';
+  return text;
+}
+std::string LineDropped(const std::string& good) {
+  std::string text = good;
+  const std::size_t at = text.find("slot 2 price");
+  text.erase(at, text.find('\n', at) + 1 - at);
+  return text;
+}
+std::string NotUtf8(const std::string& good) {
+  // Such a line is taken as code page 437; the name then differs.
+  std::string text = good;
+  text.replace(text.find("Bob, Jr"), 7, "Bob, J\xFF");
+  return text;
+}
+std::string Edited(const std::string& good, const std::string& start, const std::string& line) {
+  std::vector<std::string> lines = SplitCrLf(good);
+  lines[LineStarting(lines, start)] = line;
+  return Reseal(lines);
+}
+std::string SevenPlayers(const std::string& g) {
+  return Edited(g, "numPlayers ", "numPlayers 7");
+}
+std::string NoPlayers(const std::string& g) {
+  return Edited(g, "numPlayers ", "numPlayers 0");
+}
+std::string BadSector(const std::string& g) {
+  return Edited(g, "slot 3 sectorIndex ", "slot 3 sectorIndex 11");
+}
+std::string HugeVolatility(const std::string& g) {
+  return Edited(g, "slot 1 volatility ", "slot 1 volatility 1000000");
+}
+std::string BadFloat(const std::string& g) {
+  return Edited(g, "slot 1 price ", "slot 1 price 120");
+}
+std::string NumberWithBlank(const std::string& g) {
+  return Edited(g, "day ", "day 0 ");
+}
+std::string FieldsSwapped(const std::string& g) {
+  std::vector<std::string> lines = SplitCrLf(g);
+  std::swap(lines[LineStarting(lines, "day ")], lines[LineStarting(lines, "colour ")]);
+  return Reseal(lines);
+}
+std::string ShortHistory(const std::string& g) {
+  // Day 0 stands, so the history must hold at least entry 0.
+  std::vector<std::string> lines = SplitCrLf(g);
+  const std::size_t at = LineStarting(lines, "history ");
+  lines[at] = "history 0";
+  lines.erase(lines.begin() + static_cast<long>(at) + 1);
+  return Reseal(lines);
+}
+std::string HistoryTooLong(const std::string& g) {
+  return Edited(g, "history ", "history 2000000000");
+}
+std::string BadGenerator(const std::string& g) {
+  return Edited(g, "random ", "random 1 2 3");
+}
+std::string ExtraLine(const std::string& g) {
+  std::vector<std::string> lines = SplitCrLf(g);
+  lines.insert(lines.end() - 3, "surname 341 Extra");
+  return Reseal(lines);
+}
+
+class DamagedSave : public testing::TestWithParam<DamageCase> {};
+
+TEST_P(DamagedSave, IsRefusedShownAndKeptAsBad) {
+  const DamageCase& c = GetParam();
+  TempFolder folder;
+  TestGame saved(true, 7);
+  MakeSmallGame(saved, folder);
+  const std::string damaged = c.damage(SavedGameText(saved.game));
+  PutBytes(folder.File("TICKR4.SAV"), damaged);
+  PutBytes(folder.File("TICKR4.SAV.bad"), "an older damaged save");
+
+  for (ResumeChoice choice : {ResumeChoice::kAsk, ResumeChoice::kResume, ResumeChoice::kNew}) {
+    SCOPED_TRACE(static_cast<int>(choice));
+    PutBytes(folder.File("TICKR4.SAV"), damaged);
+    TestGame t(true, 7);
+    t.game.dataDir = folder.path;
+    t.Lines({""});
+    const std::string draws = t.real->StateText();
+    EXPECT_FALSE(OfferSavedGame(t.game, choice));
+    EXPECT_TRUE(t.keyboard.Empty());  // the message waits for RETURN
+
+    const std::string message =
+        "The saved game could not be read (" + std::string(c.reason) + kBadMessageEnd;
+    EXPECT_EQ(MessageRows(t.con().screen), message);
+    EXPECT_EQ(CellColour(t.con().screen, 1, 1), 12);
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"TICKR4.SAV.bad"});
+    EXPECT_EQ(GetBytes(folder.File("TICKR4.SAV.bad")), damaged);
+    EXPECT_EQ(t.state().numPlayers, 0);
+    EXPECT_EQ(t.real->StateText(), draws);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SavedGame, DamagedSave,
+    testing::Values(DamageCase{"Empty", Empty, "the file is empty"},
+                    DamageCase{"Junk", Junk, "not a saved game"},
+                    DamageCase{"OtherFile", OtherFile, "not a saved game"},
+                    DamageCase{"NextVersion", NextVersion, "format version 2, not 1"},
+                    DamageCase{"HalfGone", HalfGone, "the file is cut short"},
+                    DamageCase{"FlippedDigit", FlippedDigit, "the checksum does not match"},
+                    DamageCase{"LineDropped", LineDropped, "the line count is wrong"},
+                    DamageCase{"NotUtf8", NotUtf8, "the checksum does not match"},
+                    DamageCase{"SevenPlayers", SevenPlayers, "line 8: numPlayers out of range"},
+                    DamageCase{"NoPlayers", NoPlayers, "line 8: numPlayers out of range"},
+                    DamageCase{"BadSector", BadSector, "line 52: slot 3 sectorIndex out of range"},
+                    DamageCase{"HugeVolatility", HugeVolatility,
+                               "line 32: slot 1 volatility out of range"},
+                    DamageCase{"BadFloat", BadFloat, "line 29: slot 1 price is not a number"},
+                    DamageCase{"NumberWithBlank", NumberWithBlank, "line 4: day is not a number"},
+                    DamageCase{"FieldsSwapped", FieldsSwapped, "line 3: not colour"},
+                    DamageCase{"ShortHistory", ShortHistory, "line 719: history out of range"},
+                    DamageCase{"HistoryTooLong", HistoryTooLong, "line 719: history out of range"},
+                    DamageCase{"BadGenerator", BadGenerator, "the generator state is refused"},
+                    DamageCase{"ExtraLine", ExtraLine, "line 722: one line too many"}),
+    [](const testing::TestParamInfo<DamageCase>& info) { return std::string(info.param.name); });
+
+TEST(SavedGame, EveryTruncationIsRefused) {
+  TempFolder folder;
+  TestGame saved(true, 7);
+  MakeSmallGame(saved, folder);
+  const std::string good = SavedGameText(saved.game);
+  TestGame t(true, 7);
+  std::string reason;
+  const GeneratorLine random(good);
+  // Only the closing line end may go: the rest of the save is whole then.
+  for (std::size_t size = 0; size + 2 < good.size(); ++size) {
+    if (random.Skips(size)) continue;
+    ASSERT_FALSE(ParseSavedGame(good.substr(0, size), t.game, &reason)) << size;
+  }
+  EXPECT_EQ(t.state().numPlayers, 0);
+  EXPECT_TRUE(ParseSavedGame(good.substr(0, good.size() - 2), t.game, &reason)) << reason;
+}
+
+TEST(SavedGame, EveryChangedByteIsRefused) {
+  TempFolder folder;
+  TestGame saved(true, 7);
+  MakeSmallGame(saved, folder);
+  const std::string good = SavedGameText(saved.game);
+  TestGame t(true, 7);
+  std::string reason;
+  const GeneratorLine random(good);
+  for (unsigned char flip : {0x01, 0x80}) {
+    for (std::size_t at = 0; at < good.size(); ++at) {
+      // Every byte of the head and the tail, where the format's own lines
+      // stand; a sample of the fields between.
+      const bool edge = at < 600 || at + 600 > good.size();
+      if (random.Skips(at) || (!edge && at % (flip == 0x01 ? 7 : 11) != 0)) continue;
+      std::string text = good;
+      text[at] = static_cast<char>(text[at] ^ flip);
+      ASSERT_FALSE(ParseSavedGame(text, t.game, &reason)) << at << " " << int{flip};
+    }
+  }
+  EXPECT_EQ(t.state().numPlayers, 0);
+}
+
+TEST(SavedGame, RefusedSaveLeavesTheGameAsItWas) {
+  TestGame t(true, 7);
+  t.state().day = 3;
+  SetColour(t.con(), 9);
+  const std::string draws = t.real->StateText();
+  std::string reason;
+  EXPECT_FALSE(ParseSavedGame("Tickerhouse saved game, format 1\r\n", t.game, &reason));
+  EXPECT_EQ(reason, "the file is cut short");
+  EXPECT_EQ(t.state().day, 3);
+  EXPECT_EQ(t.con().screen.colour, 9);
+  EXPECT_EQ(t.real->StateText(), draws);
+}
+
+TEST(SavedGame, LineEndsOfLfAloneStillRead) {
+  TempFolder folder;
+  TestGame saved(true, 7);
+  MakeSmallGame(saved, folder);
+  std::string text = SavedGameText(saved.game);
+  for (std::size_t at = text.find('\r'); at != std::string::npos; at = text.find('\r', at)) {
+    text.erase(at, 1);
+  }
+  TestGame t(true, 7);
+  std::string reason;
+  ASSERT_TRUE(ParseSavedGame(text, t.game, &reason)) << reason;
+  ExpectSameState(saved.state(), t.state());
+}
+
+namespace {
+
+// The real file system, with renames that fail.
+class NoRenames : public FileOps {
+ public:
+  int Rename(const char*, const char*) override {
+    errno = EACCES;
+    return -1;
+  }
+};
+
+}  // namespace
+
+TEST(SavedGame, FailedAutosaveKeepsTheLastSaveAndShowsNothing) {
+  TempFolder folder;
+  TestGame t(true, 7);
+  MakeSmallGame(t, folder);
+  AutosaveGame(t.game);
+  const std::string first = GetBytes(folder.File("TICKR4.SAV"));
+
+  NoRenames faulty;
+  t.game.fileOps = &faulty;
+  t.state().day = 1;
+  t.state().indexHistory.assign(2, 5000);
+  AutosaveGame(t.game);
+  EXPECT_EQ(GetBytes(folder.File("TICKR4.SAV")), first);
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"TICKR4.SAV"});
+  EXPECT_EQ(ScreenText(t.con().screen), std::string(24, '\n'));
+  EXPECT_FALSE(t.game.saveFailed);
+}
+
+TEST(SavedGame, BadSaveThatCannotBeRenamedSaysSo) {
+  TempFolder folder;
+  PutBytes(folder.File("TICKR4.SAV"), "junk");
+  TestGame t(true, 7);
+  t.game.dataDir = folder.path;
+  NoRenames faulty;
+  t.game.fileOps = &faulty;
+  t.Lines({""});
+  EXPECT_FALSE(OfferSavedGame(t.game, ResumeChoice::kAsk));
+  EXPECT_EQ(MessageRows(t.con().screen),
+            "The saved game could not be read (not a saved game) nor renamed (Permission "
+            "denied).");
+  EXPECT_EQ(RowText(t.con().screen, 2).substr(0, 10), "denied).  ");  // broken between words
+  EXPECT_EQ(GetBytes(folder.File("TICKR4.SAV")), "junk");
+}
+
+TEST(SavedGame, FolderInThePlaceOfTheSaveIsSetAside) {
+  TempFolder folder;
+  std::filesystem::create_directory(folder.File("TICKR4.SAV"));
+  TestGame t(true, 7);
+  t.game.dataDir = folder.path;
+  t.Lines({""});
+  EXPECT_FALSE(OfferSavedGame(t.game, ResumeChoice::kResume));
+  EXPECT_EQ(RowText(t.con().screen, 1).substr(0, 52),
+            "The saved game could not be read (not a plain file);");
+  EXPECT_TRUE(std::filesystem::is_directory(folder.File("TICKR4.SAV.bad")));
+}
+
+namespace {
+
+// Plays a whole game by reading each prompt off the screen. Its answers
+// depend only on the prompt, the day and how often the prompt came in a row,
+// never on how many answers came before, so a resumed game is answered as
+// the uninterrupted one was. It keeps a snapshot of every prompt's screen.
+class AutoPlayer : public Keyboard, public Display {
+ public:
+  struct Snapshot {
+    int day;
+    std::string screen;  // glyphs, colours, cursor and current colour
+  };
+
+  AutoPlayer(Game& g, int endOnDay) : g_(g), endOnDay_(endOnDay) {}
+  std::vector<Snapshot> snapshots;
+
+  Key ReadKey() override {
+    if (keys_.empty()) return Key{KeyKind::kEnd, 0};
+    const Key key = keys_.front();
+    keys_.pop_front();
+    return key;
+  }
+
+  void BeforeAnswer(const Screen& screen) override {
+    std::string shot = ScreenText(screen) + "\n";
+    for (int row = 1; row <= kScreenRows; ++row) {
+      for (int col = 1; col <= kScreenCols; ++col)
+        shot.push_back('a' + CellColour(screen, row, col));
+    }
+    shot += " " + std::to_string(screen.row) + " " + std::to_string(screen.col) + " " +
+            std::to_string(screen.colour);
+    const int day = g_.state.day;
+    snapshots.push_back({day, shot});
+    if (endOnDay_ > 0 && day >= endOnDay_) return;  // the window closes
+
+    const std::string prompt = RowText(screen, screen.row).substr(0, screen.col - 1);
+    std::string kind = prompt.substr(0, 12);
+    attempt_ = kind == lastKind_ ? attempt_ + 1 : 1;
+    lastKind_ = kind;
+    if (attempt_ > 30) return;  // lost: end the input rather than loop
+    std::string answer;
+    if (Has(prompt, "How many players")) {
+      answer = "2";
+    } else if (Has(prompt, "Name")) {
+      answer = g_.state.players[1].playerName.empty() ? "Ann, \x9C"
+                                                        "1"
+                                                      : "Bob";
+    } else if (Has(prompt, "Trade in which")) {
+      // The row above names the player.
+      const int turn = RowText(screen, screen.row - 1).rfind("Bob", 0) == 0 ? 2 : 0;
+      answer = attempt_ == 1 ? std::to_string(1 + (day + turn) % 5) : "0";
+    } else if (Has(prompt, "Buy how many")) {
+      answer = attempt_ == 1 && day % 3 != 0 ? std::to_string(1 + day % 4) : "0";
+    } else if (Has(prompt, "Sell how many")) {
+      answer = attempt_ == 1 ? "1" : "0";
+    } else if (Has(prompt, "Yes (Y) or No (N)")) {
+      answer = day >= 20 ? "Y" : attempt_ == 1 ? "maybe" : "N";
+    }
+    for (char ch : answer) keys_.push_back(Key{KeyKind::kChar, static_cast<unsigned char>(ch)});
+    keys_.push_back(Key{KeyKind::kEnter, 0});
+  }
+
+ private:
+  static bool Has(const std::string& text, const char* part) {
+    return text.find(part) != std::string::npos;
+  }
+  Game& g_;
+  int endOnDay_;
+  std::deque<Key> keys_;
+  std::string lastKind_;
+  int attempt_ = 0;
+};
+
+// One run of the game in `folder`: from start-up, or from the save.
+std::vector<AutoPlayer::Snapshot> RunGame(const TempFolder& folder, int endOnDay, bool resume,
+                                          GameState* end) {
+  TestGame t(true, 7);
+  t.game.dataDir = folder.path;
+  t.con().noDelay = true;
+  AutoPlayer player(t.game, endOnDay);
+  t.con().keyboard = &player;
+  t.con().displays.push_back(&player);
+  try {
+    if (resume) {
+      EXPECT_TRUE(OfferSavedGame(t.game, ResumeChoice::kResume));
+      EXPECT_EQ(t.game.seed, 7u);
+      DayLoop(t.game, true);
+    } else {
+      t.game.seed = 7;
+      StartUp(t.game, 7);
+      DayLoop(t.game);
+    }
+  } catch (const InputEnded&) {
+  }
+  *end = t.state();
+  return player.snapshots;
+}
+
+}  // namespace
+
+TEST(SavedGame, ResumedGameGoesOnExactlyAsTheUninterruptedOne) {
+  TempFolder whole;
+  TempFolder broken;
+  GameState wholeEnd;
+  GameState brokenEnd;
+  GameState resumedEnd;
+  const auto uninterrupted = RunGame(whole, 0, false, &wholeEnd);
+  ASSERT_EQ(wholeEnd.quitRequested, 1);
+  ASSERT_EQ(wholeEnd.day, 20);
+
+  const auto interrupted = RunGame(broken, 9, false, &brokenEnd);
+  ASSERT_EQ(brokenEnd.day, 9);
+  ASSERT_TRUE(Exists(broken.File("TICKR4.SAV")));
+  const auto resumed = RunGame(broken, 0, true, &resumedEnd);
+
+  std::size_t day9 = 0;
+  while (day9 < uninterrupted.size() && uninterrupted[day9].day < 9) ++day9;
+  ASSERT_EQ(interrupted.size(), day9 + 1);  // the first prompt of day 9 found no answer
+  ASSERT_EQ(resumed.size(), uninterrupted.size() - day9);
+  ASSERT_GT(resumed.size(), 40u);
+  for (std::size_t i = 0; i < resumed.size(); ++i) {
+    ASSERT_EQ(resumed[i].day, uninterrupted[day9 + i].day) << i;
+    ASSERT_EQ(resumed[i].screen, uninterrupted[day9 + i].screen) << "snapshot " << day9 + i;
+  }
+  EXPECT_NE(wholeEnd.players[1].money, wholeEnd.players[2].money);  // they traded
+  ExpectSameState(wholeEnd, resumedEnd);
+  // The players stopped: the save went, and the records are the same.
+  EXPECT_EQ(broken.Names(), whole.Names());
+  EXPECT_FALSE(Exists(broken.File("TICKR4.SAV")));
+  for (const std::string& name : whole.Names()) {
+    EXPECT_EQ(GetBytes(broken.File(name)), GetBytes(whole.File(name))) << name;
+  }
+}
