@@ -9,6 +9,7 @@ usage: game_e2e.py BINARY VARIANT, VARIANT one of
   screen         TERM=screen: 8 colours, the bright half in bold
   no-color       NO_COLOR set: no colour at all, blinking kept
   c-locale       LC_ALL=C, the same game
+  six            six players with names too long (cut to 20), results scrolling
   day28          one player passing every turn up to day 28
 Exits 77 (skipped) when tmux or the terminal type is missing."""
 
@@ -19,7 +20,8 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from game_driver import (FINISH, NAME, SGR, STOP_NOW, Failure, PaneGame, Policy, Tmux,  # noqa: E402
-                         check, check_record_files, check_restored, has_terminfo, pane_cells)
+                         check, check_record_files, check_restored, has_terminfo, pane_cells,
+                         read_log)
 
 SKIP = 77
 
@@ -91,7 +93,7 @@ def play(game, policy, colour, day28=False, eight=False):
             seen.add("finish")
         if kind == "pause" and "High Scores" in snap.text():
             seen.add("tables")
-        if kind == "pause" and snap.glyphs[0].startswith(" The results:"):
+        if kind == "pause" and " profit per day" in snap.text():
             seen.add("results")
         if kind == "pause" and snap.glyphs[0].startswith("Statistics:"):
             seen.add("statistics")
@@ -122,18 +124,26 @@ def main():
     elif variant == "c-locale":
         # A locale without UTF-8: the terminal still speaks it.
         env_lines.append("export LC_ALL=C")
-    elif variant not in ("default", "day28"):
+    elif variant not in ("default", "six", "day28"):
         print(__doc__, file=sys.stderr)
         return 2
     day28 = variant == "day28"
-    policy = Policy(names=("Cy",), stop_at=3, trades=False) if day28 else \
-        Policy(names=("Ann", "Bo\u00a3"))
+    policy = Policy(names=("Ann", "Bo\u00a3"))
+    if day28:
+        policy = Policy(names=("Cy",), stop_at=3, trades=False)
+    elif variant == "six":
+        policy = Policy(names=["P%d" % n + "\u00e9" * 25 for n in range(1, 7)])
     with tempfile.TemporaryDirectory(prefix="tickerhouse-game-") as workdir:
         tmux = Tmux(workdir)
         try:
             game = PaneGame(tmux, "game", workdir, binary,
                             "--seed 7 --no-delay --data-dir '%s'" % workdir, env_lines)
+            names = list(policy.names)
             play(game, policy, colour, day28, variant == "screen")
+            floor = next(sn for sn in read_log(game.log) if sn.kind() == "slot")
+            for p, name in enumerate(names):
+                check(floor.glyphs[12 + p][:26] == (name[:20] + " " * 6),
+                      "player %d on the trading floor: %r" % (p + 1, floor.glyphs[12 + p]))
             status, modes = game.wait_exit()
             check(status == 0, "exit status %d" % status)
             check_restored(modes, game.text())

@@ -110,6 +110,9 @@ def scenario_signals(tmux, binary, workdir, records):
 
 def scenario_suspend(tmux, binary, workdir, records):
     """Ctrl-Z under a job-control shell, then fg: the screen comes back whole."""
+    if shutil.which("bash") is None:
+        print("bash is not installed: skipped")
+        return SKIP
     name = "suspend"
     tmux.start(name, "env -i PATH=%s TERM=%s LANG=C.UTF-8 PS1='$ ' bash --norc --noprofile -i"
                % (os.environ.get("PATH", "/usr/bin:/bin"), "screen"))
@@ -246,7 +249,7 @@ def main():
         tmux = Tmux(workdir)
         try:
             tmux.start("keeper", "exec sleep 600")
-            scenario(tmux, binary, workdir, records)
+            return scenario(tmux, binary, workdir, records) or 0
         except Failure as failure:
             print("FAILED:", failure, file=sys.stderr)
             return 1
