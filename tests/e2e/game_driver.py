@@ -67,12 +67,14 @@ class Snapshot:
 def read_log(path):
     """The whole snapshots of the screen log so far, with their answers."""
     try:
-        with open(path, encoding="utf-8") as f:
+        with open(path, "rb") as f:
             data = f.read()
     except FileNotFoundError:
         return []
-    lines = data.split("\n")
-    complete = len(lines) - 1  # the last piece has no LF yet
+    # Only whole lines: the file is being written, maybe in the middle of a
+    # character.
+    lines = data[:data.rfind(b"\n") + 1].decode("utf-8").split("\n")
+    complete = len(lines) - 1
     snaps = []
     i = 1
     while i < complete:

@@ -142,7 +142,7 @@ def main():
             play(game, policy, colour, day28, variant == "screen")
             floor = next(sn for sn in read_log(game.log) if sn.kind() == "slot")
             for p, name in enumerate(names):
-                check(floor.glyphs[12 + p][:26] == (name[:20] + " " * 6),
+                check(floor.glyphs[12 + p][:26] == name[:20].ljust(26),
                       "player %d on the trading floor: %r" % (p + 1, floor.glyphs[12 + p]))
             status, modes = game.wait_exit()
             check(status == 0, "exit status %d" % status)
