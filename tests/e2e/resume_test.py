@@ -13,7 +13,7 @@ import signal
 import sys
 import tempfile
 
-from plain_player import Failure, check, day_of, play, run_test
+from plain_player import check, day_of, play, run_test
 
 
 def total_players(folder):
