@@ -19,9 +19,8 @@ namespace {
 // cares about: the stop question by `stop`, the slot question by `trade`
 // (pass when it gives nothing); any other prompt gets an empty line. An
 // answer of nullopt ends the input.
-class Responder : public Keyboard {
+class Responder : public PromptKeyboard {
  public:
-  Console* con = nullptr;
   const GameState* state = nullptr;
   std::function<std::optional<std::string>(int day)> stop = [](int) { return std::string("N"); };
   std::function<std::optional<std::string>(int day, int row)> trade = [](int, int) {
@@ -29,36 +28,18 @@ class Responder : public Keyboard {
   };
   std::vector<std::string> prompts;  // "day:prompt"
 
-  Key ReadKey() override {
-    if (ended_) return Key{};
-    if (keys_.empty()) {
-      if (prompts.size() > 5000) {
-        ADD_FAILURE() << "the game keeps asking";
-        ended_ = true;
-        return Key{};
-      }
-      const std::string prompt =
-          RowText(con->screen, con->screen.row).substr(0, con->screen.col - 1);
-      prompts.push_back(std::to_string(state->day) + ":" + prompt);
-      std::optional<std::string> answer = "";
-      if (prompt.find("Yes (Y) or No (N)") != std::string::npos) answer = stop(state->day);
-      if (prompt.find("Trade in which shares") != std::string::npos)
-        answer = trade(state->day, con->screen.row);
-      if (!answer) {
-        ended_ = true;
-        return Key{};
-      }
-      for (char ch : *answer) keys_.push_back(Key{KeyKind::kChar, static_cast<unsigned char>(ch)});
-      keys_.push_back(Key{KeyKind::kEnter, 0});
+ protected:
+  std::optional<std::string> Answer(const std::string& prompt) override {
+    if (prompts.size() > 5000) {
+      ADD_FAILURE() << "the game keeps asking";
+      return std::nullopt;
     }
-    Key key = keys_.front();
-    keys_.pop_front();
-    return key;
+    prompts.push_back(std::to_string(state->day) + ":" + prompt);
+    if (prompt.find("Yes (Y) or No (N)") != std::string::npos) return stop(state->day);
+    if (prompt.find("Trade in which shares") != std::string::npos)
+      return trade(state->day, con->screen.row);
+    return std::string();
   }
-
- private:
-  std::deque<Key> keys_;
-  bool ended_ = false;
 };
 
 // Watches the screen at every prompt.

@@ -34,12 +34,7 @@ struct Awards {
     t.keyboard.AddLine("");  // the closing pause
   }
   void List(int c, const std::string& name, int sector, float price, float dividend) {
-    CompanySlot& slot = t.state().slots[c];
-    slot.active = 1;
-    slot.companyName = name;
-    slot.sectorIndex = sector;
-    slot.price = price;
-    slot.dividend = dividend;
+    ListSlot(t.state(), c, name, sector, price, dividend);
   }
   void Run() {
     DividendAwards(t.game);

@@ -28,12 +28,7 @@ struct Floor {
     List(4, "Hawes Oil Company", kOil, 1234, 0);
   }
   void List(int c, const std::string& name, int sector, float price, float dividend) {
-    CompanySlot& slot = t.state().slots[c];
-    slot.active = 1;
-    slot.companyName = name;
-    slot.sectorIndex = sector;
-    slot.price = price;
-    slot.dividend = dividend;
+    ListSlot(t.state(), c, name, sector, price, dividend);
   }
   void Draw() {
     for (int i = 0; i < 80; ++i) t.Draws({DrawFor(1, 2)});

@@ -20,9 +20,8 @@ namespace {
 // `trade` picks the slot answer, buy and sell answers come from `buy` and
 // `sell`, and a question asked again (refused) gets 0. The stop question is
 // answered by `stop`; nullopt ends the input.
-class Typist : public Keyboard {
+class Typist : public PromptKeyboard {
  public:
-  Console* con = nullptr;
   const GameState* state = nullptr;
   std::function<std::optional<std::string>(int day)> stop;
   std::function<std::string(const GameState&, const std::string& name)> trade =
@@ -30,30 +29,13 @@ class Typist : public Keyboard {
   std::string buy = "0";
   std::string sell = "0";
 
-  Key ReadKey() override {
-    if (ended_) return Key{};
-    if (keys_.empty()) {
-      std::optional<std::string> answer = Answer();
-      if (!answer) {
-        ended_ = true;
-        return Key{};
-      }
-      for (char ch : *answer) keys_.push_back(Key{KeyKind::kChar, static_cast<unsigned char>(ch)});
-      keys_.push_back(Key{KeyKind::kEnter, 0});
-    }
-    Key key = keys_.front();
-    keys_.pop_front();
-    return key;
-  }
-
- private:
-  std::optional<std::string> Answer() {
+ protected:
+  std::optional<std::string> Answer(const std::string& prompt) override {
     if (++prompts_ > kMostPrompts) {
       ADD_FAILURE() << "the game keeps asking";
       return std::nullopt;
     }
     const Screen& screen = con->screen;
-    const std::string prompt = RowText(screen, screen.row).substr(0, screen.col - 1);
     auto asks = [&](const char* what) { return prompt.find(what) != std::string::npos; };
     // A refused answer brings the same prompt on the next row (or on row 24
     // again, once the rows move up); the next player's turn starts higher.
@@ -72,9 +54,8 @@ class Typist : public Keyboard {
     return std::string();
   }
 
+ private:
   static constexpr int kMostPrompts = 20000;
-  std::deque<Key> keys_;
-  bool ended_ = false;
   int names_ = 0;
   int prompts_ = 0;
   std::string last_;

@@ -4,6 +4,7 @@ prompt as it appears by what the screen asks; shared by the program tests."""
 import os
 import re
 import subprocess
+import sys
 import time
 
 TIMEOUT = 20.0
@@ -12,11 +13,39 @@ class Failure(Exception):
     pass
 
 
+def check(condition, what):
+    if not condition:
+        raise Failure(what)
+
+
+def run_test(main):
+    """Runs a test's main: a Failure prints its reason and exits 1."""
+    try:
+        sys.exit(main())
+    except Failure as failure:
+        print("FAIL: %s" % failure)
+        sys.exit(1)
+
+
 SNAPSHOT_LINES = 51  # "@ K ROW COL COLOUR", 25 glyph rows, 25 colour rows
 
 
 class Failure(Exception):
     pass
+
+
+def check(condition, what):
+    if not condition:
+        raise Failure(what)
+
+
+def run_test(main):
+    """Runs a test's main: a Failure prints its reason and exits 1."""
+    try:
+        sys.exit(main())
+    except Failure as failure:
+        print("FAIL: %s" % failure)
+        sys.exit(1)
 
 
 def read_log(path):

@@ -8,7 +8,7 @@ import os
 import sys
 import tempfile
 
-from plain_player import Failure, Player, play
+from plain_player import Failure, Player, check, play, run_test
 
 
 def lines_of(path):
@@ -17,11 +17,6 @@ def lines_of(path):
     if not data.endswith(b"\r\n") or data.replace(b"\r\n", b"").find(b"\n") >= 0:
         raise Failure("%s does not end every line with CR LF" % path)
     return data.decode("utf-8").split("\r\n")[:-1]
-
-
-def check(condition, what):
-    if not condition:
-        raise Failure(what)
 
 
 def shown(snapshots, heading):
@@ -73,8 +68,4 @@ def main():
 
 
 if __name__ == "__main__":
-    try:
-        sys.exit(main())
-    except Failure as failure:
-        print("FAIL: %s" % failure)
-        sys.exit(1)
+    run_test(main)

@@ -13,18 +13,13 @@ import signal
 import sys
 import tempfile
 
-from plain_player import Failure, day_of, play
+from plain_player import check, day_of, play, run_test
 
 
 def total_players(folder):
     with open(os.path.join(folder, "TICKR4.TK4"), encoding="utf-8", newline="") as f:
         lines = f.read().split("\r\n")
     return float(lines[11])  # slot 6's value
-
-
-def check(condition, what):
-    if not condition:
-        raise Failure(what)
 
 
 def main():
@@ -72,8 +67,4 @@ def main():
 
 
 if __name__ == "__main__":
-    try:
-        sys.exit(main())
-    except Failure as failure:
-        print("FAIL: %s" % failure)
-        sys.exit(1)
+    run_test(main)

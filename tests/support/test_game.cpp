@@ -17,6 +17,24 @@ Key ScriptedKeyboard::ReadKey() {
   return key;
 }
 
+Key PromptKeyboard::ReadKey() {
+  if (ended_) return Key{};
+  if (keys_.empty()) {
+    const Screen& screen = con->screen;
+    const std::optional<std::string> answer =
+        Answer(RowText(screen, screen.row).substr(0, screen.col - 1));
+    if (!answer) {
+      ended_ = true;
+      return Key{};
+    }
+    for (char ch : *answer) keys_.push_back(Key{KeyKind::kChar, static_cast<unsigned char>(ch)});
+    keys_.push_back(Key{KeyKind::kEnter, 0});
+  }
+  const Key key = keys_.front();
+  keys_.pop_front();
+  return key;
+}
+
 void FakeClock::Sleep(double seconds) {
   slept += seconds;
   now += seconds;
@@ -62,6 +80,16 @@ void TestGame::LoadBuiltInData() {
   BuiltInReader reader;
   for (int i = 0; i < 12; ++i) ReadDataNumber(reader);
   ReadBuiltInData(game.state, reader);
+}
+
+void ListSlot(GameState& state, int c, const std::string& name, int sector, float price,
+              float dividend) {
+  CompanySlot& slot = state.slots[c];
+  slot.active = 1;
+  slot.companyName = name;
+  slot.sectorIndex = sector;
+  slot.price = price;
+  slot.dividend = dividend;
 }
 
 std::string RowText(const Screen& screen, int row) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,21 @@ class ScriptedKeyboard : public Keyboard {
 
  private:
   std::deque<Key> keys_;
+};
+
+// Types, at each prompt, the answer a subclass gives for the prompt text (what
+// stands before the cursor on its row); nullopt ends the input.
+class PromptKeyboard : public Keyboard {
+ public:
+  Console* con = nullptr;
+  Key ReadKey() override;
+
+ protected:
+  virtual std::optional<std::string> Answer(const std::string& prompt) = 0;
+
+ private:
+  std::deque<Key> keys_;
+  bool ended_ = false;
 };
 
 // A clock that stands still until slept on; it falls back to 0 at midnight.
@@ -86,6 +102,10 @@ struct TestGame {
   // The built-in data, as start-up leaves it (surnames, sectors, categories).
   void LoadBuiltInData();
 };
+
+// Lists slot c as a company of the given sector.
+void ListSlot(GameState& state, int c, const std::string& name, int sector, float price,
+              float dividend);
 
 // Row `row` (1..25) of the screen as text (code page 437), trailing blanks kept.
 std::string RowText(const Screen& screen, int row);
