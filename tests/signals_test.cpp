@@ -28,6 +28,26 @@ TEST(SignalsDeathTest, ASignalRestoresTheTerminalAndEndsWithItsDefault) {
   }
 }
 
+TEST(SignalsDeathTest, ACrashRestoresTheTerminalToo) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers report crashes themselves";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  GTEST_SKIP() << "the sanitizers report crashes themselves";
+#endif
+#endif
+  for (int sig : {SIGSEGV, SIGABRT, SIGFPE}) {
+    EXPECT_EXIT(
+        {
+          InstallSignalHandlers(&SayRestored);
+          raise(sig);
+          Say("survived\n", 9);
+          _exit(0);
+        },
+        testing::KilledBySignal(sig), "^restored\n$");
+  }
+}
+
 TEST(SignalsDeathTest, AHeldSignalWaitsForTheRecordsToStand) {
   EXPECT_EXIT(
       {

@@ -13,6 +13,22 @@ int gHoldDepth = 0;
 // the terminal without echo.
 constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
+// A crash must not leave the terminal raw either. These are never held.
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+
+// Under the sanitizers their own crash reports matter more.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kCatchCrashes = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kCatchCrashes = false;
+#else
+constexpr bool kCatchCrashes = true;
+#endif
+#else
+constexpr bool kCatchCrashes = true;
+#endif
+
 sigset_t EndingSignalSet() {
   sigset_t set;
   sigemptyset(&set);
@@ -37,6 +53,14 @@ void OnEndingSignal(int sig) {
   raise(sig);
 }
 
+// The handler was installed with SA_RESETHAND, so raising the signal again
+// ends the program the default way (with its core dump, if any).
+void OnCrashSignal(int sig) {
+  void (*restore)() = gRestoreTerminal;
+  if (restore != nullptr) restore();
+  raise(sig);
+}
+
 }  // namespace
 
 void InstallSignalHandlers(void (*restoreTerminal)()) {
@@ -53,6 +77,12 @@ void InstallSignalHandlers(void (*restoreTerminal)()) {
     if (old.sa_handler == SIG_IGN) continue;
     sigaction(sig, &action, nullptr);
   }
+  if (!kCatchCrashes) return;
+  struct sigaction crash {};
+  crash.sa_handler = OnCrashSignal;
+  sigemptyset(&crash.sa_mask);
+  crash.sa_flags = SA_RESETHAND | SA_NODEFER;
+  for (int sig : kCrashSignals) sigaction(sig, &crash, nullptr);
 }
 
 // While held, the kernel keeps a signal pending: it takes effect, restoring
