@@ -52,8 +52,7 @@ float Odd(int i) {
 
 // Names with everything a line-based format may trip on.
 const char* const kOddNames[] = {"Ann, Bob & Co",
-                                 "\x9C"
-                                 "100 Club",
+                                 "\234100 Club",  // \234 is the pound sign, code 156
                                  " leading blank",
                                  "trailing blank ",
                                  "",
