@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,8 @@ struct ProfitCase {
   float shown;
   float table;
 };
+
+void PrintTo(const ProfitCase& c, std::ostream* os) { *os << "worth " << c.worth; }
 
 class ProfitPerDay : public ::testing::TestWithParam<ProfitCase> {};
 
@@ -176,6 +179,8 @@ struct DayCase {
   Names files;
   Names titles;
 };
+
+void PrintTo(const DayCase& c, std::ostream* os) { *os << "day " << c.day; }
 
 class DayTables : public ::testing::TestWithParam<DayCase> {};
 

@@ -10,6 +10,7 @@
 #include <deque>
 #include <filesystem>
 #include <limits>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -397,6 +398,10 @@ struct QuestionCase {
   int promptRows;  // rows with the yes/no prompt
 };
 
+void PrintTo(const QuestionCase& c, std::ostream* os) {
+  *os << c.answers.size() << " answers";
+}
+
 class ContinueQuestion : public testing::TestWithParam<QuestionCase> {};
 
 TEST_P(ContinueQuestion, AsksUntilYesOrNo) {
@@ -548,6 +553,8 @@ std::string ExtraLine(const std::string& g) {
   lines.insert(lines.end() - 3, "surname 341 Extra");
   return Reseal(lines);
 }
+
+void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.name; }
 
 class DamagedSave : public testing::TestWithParam<DamageCase> {};
 

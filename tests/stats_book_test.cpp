@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,8 @@ struct LeastMoneyCase {
   const char* stored;
   float loaded;
 };
+
+void PrintTo(const LeastMoneyCase& c, std::ostream* os) { *os << "stored" << c.stored; }
 
 class LeastMoney : public ::testing::TestWithParam<LeastMoneyCase> {};
 
