@@ -9,6 +9,7 @@ import time
 
 TIMEOUT = 20.0
 
+
 class Failure(Exception):
     pass
 
@@ -28,24 +29,6 @@ def run_test(main):
 
 
 SNAPSHOT_LINES = 51  # "@ K ROW COL COLOUR", 25 glyph rows, 25 colour rows
-
-
-class Failure(Exception):
-    pass
-
-
-def check(condition, what):
-    if not condition:
-        raise Failure(what)
-
-
-def run_test(main):
-    """Runs a test's main: a Failure prints its reason and exits 1."""
-    try:
-        sys.exit(main())
-    except Failure as failure:
-        print("FAIL: %s" % failure)
-        sys.exit(1)
 
 
 def read_log(path):
