@@ -239,8 +239,16 @@ TEST(RecordFile, ItemsSkipLeadingBlanksAndMissingLinesAreEmpty) {
   EXPECT_EQ(RecordNumber(lines, 2), 3.5f);
   EXPECT_EQ(RecordNumber(lines, 4), 0);
   EXPECT_EQ(RecordNumber(lines, 9), 0);
-  EXPECT_EQ(RecordNumber({" 1E+39 ", "-1e40"}, 1), 0);
-  EXPECT_EQ(RecordNumber({" 1E+39 ", "-1e40"}, 2), 0);
+}
+
+// An infinite value would be written back as a word that reads as 0, so a
+// second save would differ from the first: it reads as 0 at once.
+TEST(RecordFile, NumberBeyondTheFloatRangeReadsAsZero) {
+  const Lines lines = {" 1E+39 ", "-1e40", " 3.4E+38 "};
+  EXPECT_EQ(RecordNumber(lines, 1), 0);
+  EXPECT_EQ(RecordNumber(lines, 2), 0);
+  EXPECT_EQ(RecordNumber(lines, 3), 3.4e38f);
+  EXPECT_EQ(RecordNumberLine(RecordNumber(lines, 1)), " 0 ");
 }
 
 }  // namespace
