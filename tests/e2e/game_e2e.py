@@ -14,38 +14,25 @@ usage: game_e2e.py BINARY VARIANT, VARIANT one of
 Exits 77 (skipped) when tmux or the terminal type is missing."""
 
 import os
-import shutil
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from game_driver import (FINISH, NAME, SGR, STOP_NOW, Failure, PaneGame, Policy, Tmux,  # noqa: E402
-                         check, check_record_files, check_restored, has_terminfo, pane_cells,
-                         read_log)
-
-SKIP = 77
+from screen_log import (FINISH, NAME, STOP_NOW, ScriptedPlayer, arguments, check,  # noqa: E402
+                        check_record_files, read_log)
+from tmux_pane import SGR, SKIP, PaneGame, check_restored, has_terminfo, in_tmux  # noqa: E402
 
 
-def check_title(game, snap, colour, eight=False):
-    escaped = game.tmux.escaped(game.name)
-    if eight:
-        # Only 8 colours: the bright half is bold on the dark colour, never
-        # a colour of the bright range.
-        params = {p for m in SGR.finditer(escaped) for p in m.group(1).split(";")}
-        check(not params & {str(n) for n in range(90, 98)}, "bright colours sent: %s" % params)
-        check("1" in params, "no bold on an 8-colour terminal")
-    cells = pane_cells(escaped)
-    for row, pair in ((1, {10, 15}), (2, {9, 14}), (6, {9, 14}), (7, {10, 15})):
-        check("".join(c[0] for c in cells[row - 1][:80]) == "-" * 80, "title row %d" % row)
-        if colour:
-            seen = {c[1] for c in cells[row - 1][:80]}
-            check(seen == pair, "title row %d in colours %s" % (row, sorted(seen)))
+def check_eight_colours(game):
+    """Only 8 colours: the bright half is bold on the dark colour, never a
+    colour of the bright range."""
+    params = {p for m in SGR.finditer(game.tmux.escaped(game.name)) for p in m.group(1).split(";")}
+    check(not params & {str(n) for n in range(90, 98)}, "bright colours sent: %s" % params)
+    check("1" in params, "no bold on an 8-colour terminal")
 
 
 def check_floor(game, snap, colour):
-    check(snap.glyphs[0].startswith("Trading floor:"), "no trading floor heading")
-    cells = pane_cells(game.tmux.escaped(game.name))
-    line = cells[2]
+    check(snap.heading("Trading floor:"), "no trading floor heading")
+    line = game.cells()[2]
     text = "".join(c[0] for c in line).rstrip()
     check(text.startswith(" 1 . ") and text.endswith("p divd"), "slot line 1: %r" % text)
     sector = int(snap.colours[2][5], 32)
@@ -56,33 +43,35 @@ def check_floor(game, snap, colour):
                   % (ch, fg, bg, sector))
 
 
-def play(game, policy, colour, day28=False, eight=False):
+def play(game, player, colour, day28=False, eight=False):
     seen = set()
     while True:
         snap = game.next()
         kind = snap.kind()
         game.check_colours(snap, colour)
         if snap.k == 1:
-            check_title(game, snap, colour, eight)
+            if eight:
+                check_eight_colours(game)
+            game.check_title(snap, colour)
         if kind == "slot" and "floor" not in seen:
             check_floor(game, snap, colour)
             seen.add("floor")
-        if kind == "name" and policy.names and "\u00a3" in policy.names[0]:
+        if kind == "name" and player.names and "\u00a3" in player.names[0]:
             # "£" is one cell: the cursor stands right after the typed name.
-            answer = policy.answer(snap)
+            answer = player.answer(snap)
             game.tmux.keys(game.name, "-l", answer)
             game.tmux.wait(game.name, lambda s: NAME + answer in s, "echo of " + answer)
             check(game.tmux.cursor(game.name) == (snap.row, snap.col + len(answer)),
                   "cursor after %r at %s" % (answer, game.tmux.cursor(game.name)))
             game.tmux.keys(game.name, "Enter")
             continue
-        if kind == "pause" and any(r.startswith("News") for r in snap.glyphs[:1]):
+        if kind == "pause" and snap.heading("News"):
             seen.add("news")
-        if kind == "pause" and snap.glyphs[0].startswith("Dividend awards"):
+        if kind == "pause" and snap.heading("Dividend awards"):
             seen.add("dividends")
         if kind == "yesno" and STOP_NOW in snap.text():
             row = next(i for i, r in enumerate(snap.glyphs) if r.startswith(STOP_NOW))
-            cells = pane_cells(game.tmux.escaped(game.name))[row]
+            cells = game.cells()[row]
             check(all(c[3] for c in cells[:len(STOP_NOW)]), "the stop-now line does not blink")
             check(not colour or all(c[1] == 10 for c in cells[:len(STOP_NOW)] if c[0] != " "),
                   "the stop-now line is not light green")
@@ -95,23 +84,20 @@ def play(game, policy, colour, day28=False, eight=False):
             seen.add("tables")
         if kind == "pause" and " profit per day" in snap.text():
             seen.add("results")
-        if kind == "pause" and snap.glyphs[0].startswith("Statistics:"):
+        if kind == "pause" and snap.heading("Statistics:"):
             seen.add("statistics")
-        game.type(policy.answer(snap))
+        game.type(player.answer(snap))
         if kind == "finish":
             break
-    want = {"floor", "news", "dividends", "results", "tables", "statistics", "finish"} | ({"stop-now"} if day28 else set())
+    want = {"floor", "news", "dividends", "results", "tables", "statistics", "finish"}
+    if day28:
+        want.add("stop-now")
     check(want <= seen, "screens not seen: %s" % sorted(want - seen))
 
 
 def main():
-    if len(sys.argv) != 3:
-        print(__doc__, file=sys.stderr)
-        return 2
-    binary, variant = os.path.abspath(sys.argv[1]), sys.argv[2]
-    if shutil.which("tmux") is None:
-        print("tmux is not installed: skipped")
-        return SKIP
+    binary, variant = arguments(2, __doc__)
+    binary = os.path.abspath(binary)
     env_lines, colour = [], True
     if variant in ("xterm-256color", "screen"):
         if not has_terminfo(variant):
@@ -128,35 +114,30 @@ def main():
         print(__doc__, file=sys.stderr)
         return 2
     day28 = variant == "day28"
-    policy = Policy(names=("Ann", "Bo\u00a3"))
+    player = ScriptedPlayer(names=("Ann", "Bo\u00a3"))
     if day28:
-        policy = Policy(names=("Cy",), stop_at=3, trades=False)
+        player = ScriptedPlayer(names=("Cy",), stop_at=3, trades=False)
     elif variant == "six":
-        policy = Policy(names=["P%d" % n + "\u00e9" * 25 for n in range(1, 7)])
-    with tempfile.TemporaryDirectory(prefix="tickerhouse-game-") as workdir:
-        tmux = Tmux(workdir)
-        try:
-            game = PaneGame(tmux, "game", workdir, binary,
-                            "--seed 7 --no-delay --data-dir '%s'" % workdir, env_lines)
-            names = list(policy.names)
-            play(game, policy, colour, day28, variant == "screen")
-            floor = next(sn for sn in read_log(game.log) if sn.kind() == "slot")
-            for p, name in enumerate(names):
-                check(floor.glyphs[12 + p][:26] == name[:20].ljust(26),
-                      "player %d on the trading floor: %r" % (p + 1, floor.glyphs[12 + p]))
-            status, modes = game.wait_exit()
-            check(status == 0, "exit status %d" % status)
-            check_restored(modes, game.text())
-            check_record_files(workdir, "TICKR428.TXT" if day28 else None)
-            check(day28 == os.path.exists(os.path.join(workdir, "TICKR428.TXT")),
-                  "the 28th day table file")
-            print("passed:", variant)
-        except Failure as failure:
-            print("FAILED (%s):" % variant, failure, file=sys.stderr)
-            return 1
-        finally:
-            tmux.kill()
-    return 0
+        player = ScriptedPlayer(names=["P%d" % n + "\u00e9" * 25 for n in range(1, 7)])
+
+    def whole_game(tmux, workdir):
+        game = PaneGame(tmux, "game", workdir, binary,
+                        "--seed 7 --no-delay --data-dir '%s'" % workdir, env_lines)
+        names = list(player.names)
+        play(game, player, colour, day28, variant == "screen")
+        floor = next(sn for sn in read_log(game.log) if sn.kind() == "slot")
+        for p, name in enumerate(names):
+            check(floor.glyphs[12 + p][:26] == name[:20].ljust(26),
+                  "player %d on the trading floor: %r" % (p + 1, floor.glyphs[12 + p]))
+        status, modes = game.wait_exit()
+        check(status == 0, "exit status %d" % status)
+        check_restored(modes, game.text())
+        check_record_files(workdir, "TICKR428.TXT" if day28 else None)
+        check(day28 == os.path.exists(os.path.join(workdir, "TICKR428.TXT")),
+              "the 28th day table file")
+        print("passed:", variant)
+
+    return in_tmux("tickerhouse-game-", whole_game, " (%s)" % variant)
 
 
 if __name__ == "__main__":

@@ -7,15 +7,12 @@ Backspace key is DEL and on one whose key is BS, so each byte arrives both
 ways. Exits 77 (skipped) when tmux is missing."""
 
 import os
-import shutil
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from game_driver import (NAME, Failure, PaneGame, Tmux, check, has_terminfo,  # noqa: E402
-                         wait_snapshot)
+from screen_log import NAME, PLAYERS, arguments, check, wait_snapshot  # noqa: E402
+from tmux_pane import PaneGame, has_terminfo, in_tmux  # noqa: E402
 
-SKIP = 77
 PASTE = "".join(chr(ord("A") + i % 26) for i in range(300))
 
 
@@ -24,9 +21,7 @@ def edit_line(game, snap, steps):
     with the cursor right after it."""
     for keys, want in steps:
         game.tmux.keys(game.name, *keys)
-        line = NAME + want
-        game.tmux.wait(game.name, lambda s: s.split("\n")[snap.row - 1].rstrip() == line,
-                       "%s giving %r" % (keys, want))
+        game.wait_row(snap.row, NAME + want, "%s giving %r" % (keys, want))
         cursor = game.tmux.cursor(game.name)
         check(cursor == (snap.row, snap.col + len(want)),
               "after %s the cursor is at %s, not column %d" % (keys, cursor,
@@ -68,52 +63,43 @@ def scenario(tmux, binary, workdir, term):
     check(snap.glyphs[12].rstrip().startswith("D\u00e9!") and snap.glyphs[12][3:26].strip() == "",
           "row 13 reads %r" % snap.glyphs[12])
     check(snap.glyphs[13][:26] == PASTE[:20] + " " * 6, "row 14 reads %r" % snap.glyphs[13])
-    game.tmux.keys(game.name, "C-c")
-    status, _ = game.wait_exit()
+    status, _ = game.interrupt()
     check(status == 130, "Ctrl-C gave %d" % status)
-    tmux.run("kill-session", "-t", game.name)
+    game.close()
 
 
 def scenario_fallback(tmux, binary, workdir, term):
     """A terminal curses cannot drive: one line saying so, then plain mode."""
     game = PaneGame(tmux, term, workdir, binary, "--seed 7 --no-delay --data-dir .",
                     ["export TERM=%s" % term])
-    screen = tmux.wait_for(game.name, "How many players (1-6):")
+    screen = tmux.wait_for(game.name, PLAYERS)
     check(screen.startswith("tickerhouse: ") and "playing in plain mode\n" in screen,
           "TERM=%s:\n%s" % (term, screen))
     tmux.keys(game.name, "C-d")
-    status, modes = game.wait_exit()
+    status, _ = game.wait_exit()
     check(status == 1, "end of input under TERM=%s gave %d" % (term, status))
-    tmux.run("kill-session", "-t", game.name)
+    game.close()
 
 
 def main():
-    binary = os.path.abspath(sys.argv[1])
-    if shutil.which("tmux") is None:
-        print("tmux is not installed: skipped")
-        return SKIP
-    with tempfile.TemporaryDirectory(prefix="tickerhouse-keys-") as workdir:
-        tmux = Tmux(workdir)
-        try:
-            tmux.start("keeper", "exec sleep 600")
-            for term in ("tmux-256color", "screen", "vt100"):
-                if not has_terminfo(term):
-                    continue
-                sub = os.path.join(workdir, term)
-                os.mkdir(sub)
-                scenario(tmux, binary, sub, term)
-                print("passed:", term)
-            for term in ("dumb", "no-such-terminal"):
-                sub = os.path.join(workdir, term)
-                os.mkdir(sub)
-                scenario_fallback(tmux, binary, sub, term)
-                print("passed: fallback from", term)
-        except Failure as failure:
-            print("FAILED:", failure, file=sys.stderr)
-            return 1
-        finally:
-            tmux.kill()
-    return 0
+    binary, = arguments(1, "usage: keys_e2e.py BINARY")
+    binary = os.path.abspath(binary)
+
+    def terminals(tmux, workdir):
+        for term in ("tmux-256color", "screen", "vt100"):
+            if not has_terminfo(term):
+                continue
+            sub = os.path.join(workdir, term)
+            os.mkdir(sub)
+            scenario(tmux, binary, sub, term)
+            print("passed:", term)
+        for term in ("dumb", "no-such-terminal"):
+            sub = os.path.join(workdir, term)
+            os.mkdir(sub)
+            scenario_fallback(tmux, binary, sub, term)
+            print("passed: fallback from", term)
+
+    return in_tmux("tickerhouse-keys-", terminals)
 
 
 if __name__ == "__main__":

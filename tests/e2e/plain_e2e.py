@@ -22,17 +22,16 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from game_driver import (INPUT_ENDED, Failure, PaneGame, Policy, Tmux, check, check_restored,  # noqa: E402
-                         check_record_files, play_plain, record_state)
-
-SKIP = 77
+from screen_log import (INPUT_ENDED, ScriptedPlayer, arguments, check,  # noqa: E402
+                        check_record_files, play, record_state, run_test, shell_status)
+from tmux_pane import SKIP, PaneGame, Tmux  # noqa: E402
 
 
 def first_game(binary, workdir):
     """Record files of an earlier game, in a folder of their own."""
     folder = os.path.join(workdir, "first")
     os.mkdir(folder)
-    status, err, _ = play_plain(binary, folder, Policy())
+    status, err, _ = play(binary, folder, ScriptedPlayer())
     check(status == 0 and err == "", "the first game: %d %r" % (status, err))
     return record_state(folder)
 
@@ -46,10 +45,6 @@ def fresh_folder(workdir, name, records):
     return folder
 
 
-def heading(snap, text):
-    return snap.glyphs[0].startswith(text)
-
-
 # Where the input ends; whether that is after the records phase.
 END_POINTS = [
     ("player count", lambda s: s.kind() == "players", False),
@@ -57,10 +52,10 @@ END_POINTS = [
     ("slot", lambda s: s.kind() == "slot", False),
     ("buy", lambda s: s.kind() == "buy", False),
     ("sell", lambda s: s.kind() == "sell", False),
-    ("news pause", lambda s: s.kind() == "pause" and heading(s, "News"), False),
-    ("dividend pause", lambda s: s.kind() == "pause" and heading(s, "Dividend awards"), False),
+    ("news pause", lambda s: s.kind() == "pause" and s.heading("News"), False),
+    ("dividend pause", lambda s: s.kind() == "pause" and s.heading("Dividend awards"), False),
     ("yes/no", lambda s: s.kind() == "yesno", False),
-    ("results pause", lambda s: s.kind() == "pause" and heading(s, " The results:"), True),
+    ("results pause", lambda s: s.kind() == "pause" and s.heading(" The results:"), True),
     ("table pause", lambda s: s.kind() == "pause" and "High Scores" in s.text(), True),
     ("closing prompt", lambda s: s.kind() == "finish", True),
 ]
@@ -70,7 +65,8 @@ def fault_end_of_input(binary, workdir, shim):
     records = first_game(binary, workdir)
     for i, (what, where, after) in enumerate(END_POINTS):
         folder = fresh_folder(workdir, "end%d" % i, records)
-        status, err, snaps = play_plain(binary, folder, Policy(), stop_before=where)
+        status, err, snaps = play(binary, folder, ScriptedPlayer(),
+                                  cut=lambda _, s: "eof" if where(s) else None)
         check(where(snaps[-1]), "input ending at the %s: the game went past it" % what)
         if after:
             check(status == 0 and err == "", "input ending at the %s after the records: %d %r"
@@ -94,8 +90,8 @@ def fault_records_signal(binary, workdir, shim):
     for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
         folder = fresh_folder(workdir, "sig%d" % sig, records)
         env = dict(os.environ, LD_PRELOAD=shim, TICKERHOUSE_RAISE_IN_FSYNC=str(int(sig)))
-        status, err, snaps = play_plain(binary, folder, Policy(), env=env)
-        check(status == 128 + sig, "signal %d in the records phase: status %d %r"
+        status, err, snaps = play(binary, folder, ScriptedPlayer(), env=env)
+        check(shell_status(status) == 128 + sig, "signal %d in the records phase: status %d %r"
               % (sig, status, err))
         check(snaps[-1].kind() == "yesno", "signal %d: the game went on to %s"
               % (sig, snaps[-1].kind()))
@@ -116,18 +112,10 @@ def fault_records_signal(binary, workdir, shim):
         game = PaneGame(tmux, "records", folder, binary, "--seed 7 --no-delay --data-dir .",
                         ["export LD_PRELOAD='%s' TICKERHOUSE_RAISE_IN_FSYNC=%d"
                          % (shim, signal.SIGTERM)])
-        policy = Policy()
-        while True:
-            snap = game.next()
-            game.type(policy.answer(snap))
-            if snap.kind() == "yesno" and policy.questions == policy.stop_at:
-                break
+        game.play_to(ScriptedPlayer(), "stop")
         status, modes = game.wait_exit()
         check(status == 128 + signal.SIGTERM, "in a terminal: status %d" % status)
-        check_restored(modes, game.text())
-        flags = tmux.run("display-message", "-p", "-t", "records",
-                         "#{cursor_flag} #{alternate_on}").split()
-        check(flags == ["1", "0"], "cursor shown / alternate screen: %s" % flags)
+        game.check_given_back(modes)
         now = record_state(folder)
         for file in ("TICKR4.TXT", "TICKR4.TK4"):
             check(now.get(file) != records.get(file), "in a terminal: %s not saved" % file)
@@ -181,7 +169,7 @@ def fault_hostile_files(binary, workdir, shim):
     folder = os.path.join(workdir, "plain")
     os.mkdir(folder)
     hostile_table(folder)
-    status, err, snaps = play_plain(binary, folder, Policy())
+    status, err, snaps = play(binary, folder, ScriptedPlayer())
     check(status == 0, "the game with hostile files: %d %r" % (status, err))
     with open(os.path.join(folder, "stdout"), "rb") as f:
         out = f.read()
@@ -209,16 +197,16 @@ def fault_hostile_files(binary, workdir, shim):
         tmux.run("pipe-pane", "-o", "-t", "hostile", "cat > '%s'" % raw)
         with open(go, "w") as f:
             f.write("\n")
-        policy = Policy()
+        player = ScriptedPlayer()
         shown_table = False
         while True:
             snap = game.next()
             if "High Scores" in snap.text():
-                pane = tmux.text("hostile")
+                pane = game.text()
                 for shown in SHOWN:
                     check(shown in pane, "%r is not on the terminal" % shown)
                 shown_table = True
-            game.type(policy.answer(snap))
+            game.type(player.answer(snap))
             if snap.kind() == "finish":
                 break
         status, _ = game.wait_exit()
@@ -252,8 +240,8 @@ def fault_unwritable(binary, workdir, shim):
         for what, data_dir in cases:
             folder = os.path.join(workdir, "run-" + what.replace(" ", "-"))
             os.mkdir(folder)
-            status, err, snaps = play_plain(binary, folder, Policy(), extra=["--data-dir",
-                                                                              data_dir])
+            status, err, snaps = play(binary, folder, ScriptedPlayer(),
+                                      extra=["--data-dir", data_dir])
             check(status == 4, "%s: status %d %r" % (what, status, err))
             check(snaps[-1].kind() == "finish", "%s: the game did not go on" % what)
             with open(os.path.join(folder, "stdout"), encoding="utf-8") as f:
@@ -268,22 +256,18 @@ def fault_unwritable(binary, workdir, shim):
     return 0
 
 
+FAULTS = {"end-of-input": fault_end_of_input, "records-signal": fault_records_signal,
+          "hostile-files": fault_hostile_files, "unwritable": fault_unwritable}
+
+
 def main():
-    if len(sys.argv) != 4:
-        print(__doc__, file=sys.stderr)
-        return 2
-    binary, fault, shim = os.path.abspath(sys.argv[1]), sys.argv[2], sys.argv[3]
+    binary, fault, shim = arguments(3, __doc__)
+    binary = os.path.abspath(binary)
     if shim != "none":
         shim = os.path.abspath(shim)
-    run = {"end-of-input": fault_end_of_input, "records-signal": fault_records_signal,
-           "hostile-files": fault_hostile_files, "unwritable": fault_unwritable}[fault]
     with tempfile.TemporaryDirectory(prefix="tickerhouse-plain-") as workdir:
-        try:
-            return run(binary, workdir, shim) or 0
-        except Failure as failure:
-            print("FAILED (%s):" % fault, failure, file=sys.stderr)
-            return 1
+        return FAULTS[fault](binary, workdir, shim)
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    run_test(main, " (%s)" % sys.argv[2] if len(sys.argv) > 2 else "")

@@ -8,7 +8,8 @@ import os
 import sys
 import tempfile
 
-from plain_player import Failure, Player, check, play, run_test
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from screen_log import Failure, ScreenPlayer, arguments, check, play, run_test  # noqa: E402
 
 
 def lines_of(path):
@@ -21,18 +22,19 @@ def lines_of(path):
 
 def shown(snapshots, heading):
     """The glyph rows of the first snapshot whose first row starts with `heading`."""
-    for _, rows, _ in snapshots:
-        if rows[0].startswith(heading):
-            return rows[:25]
+    for snap in snapshots:
+        if snap.heading(heading):
+            return snap.glyphs
     raise Failure("no screen headed %r" % heading)
 
 
 def main():
-    binary = sys.argv[1]
+    binary, = arguments(1, "usage: records_test.py BINARY")
     with tempfile.TemporaryDirectory() as folder:
         def run(names, stop_day, log):
-            status, snapshots, err = play(binary, folder, os.path.join(folder, log),
-                                          player=Player(names=names, stop_day=stop_day))
+            status, err, snapshots = play(binary, folder,
+                                          ScreenPlayer(names=names, stop_day=stop_day),
+                                          log=os.path.join(folder, log), seed="4242")
             check(status == 0, "the game to day %d ended with %d (%s)" % (stop_day, status, err))
             return snapshots
 

@@ -13,7 +13,10 @@ import signal
 import sys
 import tempfile
 
-from plain_player import check, day_of, play, run_test
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from screen_log import ScreenPlayer, arguments, check, play, run_test  # noqa: E402
+
+SEED = "4242"
 
 
 def total_players(folder):
@@ -23,41 +26,45 @@ def total_players(folder):
 
 
 def main():
-    binary = sys.argv[1]
+    binary, = arguments(1, "usage: resume_test.py BINARY")
     with tempfile.TemporaryDirectory() as top:
         one = os.path.join(top, "one")
         os.mkdir(one)
-        status, reference, _ = play(binary, one, os.path.join(top, "one.log"))
+        status, _, reference = play(binary, one, ScreenPlayer(), log=os.path.join(top, "one.log"),
+                                    seed=SEED)
         check(status == 0, "the reference game ended with %d" % status)
         check(not os.path.exists(os.path.join(one, "TICKR4.SAV")), "a finished game left a save")
         check(total_players(one) == 2, "the reference game counted %s players" % total_players(one))
-        start = next(i for i, s in enumerate(reference) if day_of(s) == 9)
+        start = next(i for i, s in enumerate(reference) if s.day() == 9)
 
         cuts = [
-            ("end of input at the start of day 9", lambda p, s: "eof" if day_of(s) == 9 else None, 1),
+            ("end of input at the start of day 9", lambda p, s: "eof" if s.day() == 9 else None, 1),
             ("SIGTERM in the news of day 9",
-             lambda p, s: signal.SIGTERM if p.day == 9 and "News" in s[1][0] else None,
+             lambda p, s: signal.SIGTERM if p.day == 9 and "News" in s.glyphs[0] else None,
              -signal.SIGTERM),
             ("SIGHUP in the second turn of day 9",
-             lambda p, s: signal.SIGHUP if p.day == 9 and "Bob you have" in "".join(s[1])
+             lambda p, s: signal.SIGHUP if p.day == 9 and "Bob you have" in "".join(s.glyphs)
              else None, -signal.SIGHUP),
         ]
         for n, (what, stop, expected) in enumerate(cuts):
             folder = os.path.join(top, "cut%d" % n)
             os.mkdir(folder)
-            status, _, err = play(binary, folder, os.path.join(folder, "first.log"), stop=stop)
+            status, err, _ = play(binary, folder, ScreenPlayer(),
+                                  log=os.path.join(folder, "first.log"), seed=SEED, cut=stop)
             check(status == expected, "%s: exit %d, not %d (%s)" % (what, status, expected, err))
             check(os.path.exists(os.path.join(folder, "TICKR4.SAV")), "%s: no save" % what)
             check(not os.path.exists(os.path.join(folder, "TICKR4.TK4")),
                   "%s: a record file was written" % what)
-            status, resumed, err = play(binary, folder, os.path.join(folder, "second.log"),
+            status, err, resumed = play(binary, folder, ScreenPlayer(),
+                                        log=os.path.join(folder, "second.log"), seed=SEED,
                                         extra=["--resume"])
             check(status == 0, "%s: the resumed game ended with %d (%s)" % (what, status, err))
             check(len(resumed) == len(reference) - start,
                   "%s: %d snapshots after resuming, %d expected"
                   % (what, len(resumed), len(reference) - start))
             for k, (got, want) in enumerate(zip(resumed, reference[start:])):
-                check(got == want, "%s: snapshot %d after resuming differs" % (what, k + 1))
+                check(got.content() == want.content(),
+                      "%s: snapshot %d after resuming differs" % (what, k + 1))
             check(not os.path.exists(os.path.join(folder, "TICKR4.SAV")),
                   "%s: the finished game left a save" % what)
             check(total_players(folder) == 2, "%s: players counted %s times"
