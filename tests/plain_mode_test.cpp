@@ -79,6 +79,19 @@ TEST(PlainKeyboard, LinesBecomeKeys) {
   }
 }
 
+TEST(PlainKeyboard, AHugeLineTypesOnlyItsFirstBytes) {
+  std::istringstream in(std::string(20 * 1024 * 1024, 'x') + "\nnext\n");
+  PlainKeyboard keyboard(in);
+  std::size_t chars = 0;
+  Key key;
+  while ((key = keyboard.ReadKey()).kind == KeyKind::kChar) ++chars;
+  EXPECT_EQ(chars, kMostLineBytes);
+  EXPECT_EQ(key.kind, KeyKind::kEnter);
+  std::string next;
+  while ((key = keyboard.ReadKey()).kind == KeyKind::kChar) next.push_back(static_cast<char>(key.ch));
+  EXPECT_EQ(next, "next") << "the line after a huge one is read whole";
+}
+
 TEST(PlainDisplay, ShowsTheScreenAtEveryAnswer) {
   TestGame t;
   std::ostringstream out;

@@ -100,6 +100,9 @@ bool PlainKeyboard::ReadLine() {
   // A last line without LF still counts; nothing at all is the end.
   if (!std::getline(in_, line)) return false;
   if (!line.empty() && line.back() == '\r') line.pop_back();
+  // An answer holds at most 255 characters; past this many bytes a line can
+  // only be pasted junk, and its keys would fill memory for nothing.
+  if (line.size() > kMostLineBytes) line.resize(kMostLineBytes);
   pending_ = LineKeys(line);
   return true;
 }
