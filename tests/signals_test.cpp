@@ -15,17 +15,21 @@ void Say(const char* text, std::size_t length) {
   [[maybe_unused]] ssize_t n = write(STDERR_FILENO, text, length);
 }
 
+// In a child: the handlers installed, the signal raised; the child must say
+// "restored" and then die of the signal itself.
+void ExpectRestoredAndKilled(int sig) {
+  EXPECT_EXIT(
+      {
+        InstallSignalHandlers(&SayRestored);
+        raise(sig);
+        Say("survived\n", 9);
+        _exit(0);
+      },
+      testing::KilledBySignal(sig), "^restored\n$");
+}
+
 TEST(SignalsDeathTest, ASignalRestoresTheTerminalAndEndsWithItsDefault) {
-  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
-    EXPECT_EXIT(
-        {
-          InstallSignalHandlers(&SayRestored);
-          raise(sig);
-          Say("survived\n", 9);
-          _exit(0);
-        },
-        testing::KilledBySignal(sig), "^restored\n$");
-  }
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) ExpectRestoredAndKilled(sig);
 }
 
 TEST(SignalsDeathTest, ACrashRestoresTheTerminalToo) {
@@ -36,16 +40,7 @@ TEST(SignalsDeathTest, ACrashRestoresTheTerminalToo) {
   GTEST_SKIP() << "the sanitizers report crashes themselves";
 #endif
 #endif
-  for (int sig : {SIGSEGV, SIGABRT, SIGFPE}) {
-    EXPECT_EXIT(
-        {
-          InstallSignalHandlers(&SayRestored);
-          raise(sig);
-          Say("survived\n", 9);
-          _exit(0);
-        },
-        testing::KilledBySignal(sig), "^restored\n$");
-  }
+  for (int sig : {SIGSEGV, SIGABRT, SIGFPE}) ExpectRestoredAndKilled(sig);
 }
 
 TEST(SignalsDeathTest, AHeldSignalWaitsForTheRecordsToStand) {
