@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <ostream>
 
-#include "game/saved_game.h"
+#include "flow/saved_game.h"
 
 struct Game;
 

@@ -1,9 +1,9 @@
-#include "game/play.h"
+#include "flow/play.h"
 
 #include "console/input.h"
-#include "game/day_loop.h"
-#include "game/game.h"
-#include "game/start_up.h"
+#include "core/game.h"
+#include "flow/day_loop.h"
+#include "flow/start_up.h"
 
 int PlayGame(Game& g, std::uint32_t seed, ResumeChoice choice, std::ostream& err) {
   g.seed = seed;

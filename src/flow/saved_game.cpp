@@ -1,4 +1,4 @@
-#include "game/saved_game.h"
+#include "flow/saved_game.h"
 
 #include <bit>
 #include <cerrno>
@@ -15,7 +15,7 @@
 #include "console/cp437.h"
 #include "console/screen.h"
 #include "console/screen_routines.h"
-#include "game/game.h"
+#include "core/game.h"
 #include "records/record_file.h"
 
 // The save is a record file: one field a line, "key value", in a fixed order.

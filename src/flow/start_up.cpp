@@ -1,4 +1,4 @@
-#include "game/start_up.h"
+#include "flow/start_up.h"
 
 #include <cmath>
 
@@ -6,8 +6,8 @@
 #include "console/input.h"
 #include "console/screen.h"
 #include "console/screen_routines.h"
-#include "game/builtin_data.h"
-#include "game/game.h"
+#include "core/builtin_data.h"
+#include "core/game.h"
 #include "market/company_lifecycle.h"
 #include "records/stats_book.h"
 

@@ -1,9 +1,9 @@
-#include "game/builtin_data.h"
+#include "core/builtin_data.h"
 
 #include <string_view>
 
 #include "console/number_text.h"
-#include "game/game_state.h"
+#include "core/game_state.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "game/day_loop.h"
+#include "flow/day_loop.h"
 
 #include "console/screen.h"
 #include "console/screen_routines.h"
-#include "game/game.h"
-#include "game/saved_game.h"
+#include "core/game.h"
+#include "flow/saved_game.h"
 #include "market/daily_news.h"
 #include "market/market_index.h"
 #include "records/end_of_game.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "console/console.h"
-#include "game/game_state.h"
+#include "core/game_state.h"
 
 class FileOps;
 
