@@ -7,8 +7,8 @@
 
 #include "console/chance.h"
 #include "console/screen.h"
-#include "game/game.h"
-#include "market/company_lifecycle.h"
+#include "core/game.h"
+#include "core/queries.h"
 #include "records/record_file.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "console/cp437.h"
 #include "console/number_text.h"
 #include "console/screen.h"
-#include "game/game.h"
+#include "core/game.h"
 
 namespace {
 

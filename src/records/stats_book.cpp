@@ -6,7 +6,7 @@
 #include "console/chance.h"
 #include "console/number_text.h"
 #include "console/screen.h"
-#include "game/game.h"
+#include "core/game.h"
 #include "records/record_file.h"
 
 namespace {
@@ -35,13 +35,6 @@ void SaveStats(Game& g) {
     lines.push_back(RecordNumberLine(g.state.stats.slot[k].value));
   }
   SaveRecordFile(g, kStatsFile, lines);
-}
-
-void RecordStat(Game& g, int k, float value, const std::string& name) {
-  if (k < 1 || k > kStatsSlots) return;
-  StatsSlot& slot = g.state.stats.slot[k];
-  slot.value = value;
-  slot.holder = name + " " + NumberText(CurrentYear(g.console));
 }
 
 void ShowStatistics(Game& g) {
