@@ -9,7 +9,7 @@
 #include <iterator>
 #include <string>
 
-#include "game/game.h"
+#include "core/game.h"
 #include "records/high_scores.h"
 #include "records/stats_book.h"
 

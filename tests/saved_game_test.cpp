@@ -1,4 +1,4 @@
-#include "game/saved_game.h"
+#include "flow/saved_game.h"
 
 #include <gtest/gtest.h>
 
@@ -17,10 +17,10 @@
 #include "console/chance.h"
 #include "console/input.h"
 #include "console/screen.h"
-#include "game/day_loop.h"
-#include "game/game.h"
-#include "game/start_up.h"
 #include "console/record_file.h"
+#include "core/game.h"
+#include "flow/day_loop.h"
+#include "flow/start_up.h"
 #include "support/temp_folder.h"
 #include "support/test_game.h"
 

@@ -8,6 +8,7 @@
 
 #include "console/input.h"
 #include "console/screen_routines.h"
+#include "core/stats.h"
 #include "support/temp_folder.h"
 #include "support/test_game.h"
 

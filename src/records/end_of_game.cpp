@@ -10,7 +10,8 @@
 #include "console/screen.h"
 #include "console/screen_routines.h"
 #include "console/signals.h"
-#include "game/game.h"
+#include "core/game.h"
+#include "core/stats.h"
 #include "records/high_scores.h"
 #include "records/stats_book.h"
 

@@ -7,9 +7,9 @@
 
 #include "console/chance.h"
 #include "console/screen.h"
-#include "game/game.h"
-#include "market/company_lifecycle.h"
 #include "console/record_file.h"
+#include "core/game.h"
+#include "core/queries.h"
 
 namespace {
 

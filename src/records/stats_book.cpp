@@ -6,8 +6,8 @@
 #include "console/chance.h"
 #include "console/number_text.h"
 #include "console/screen.h"
-#include "game/game.h"
 #include "console/record_file.h"
+#include "core/game.h"
 
 namespace {
 
@@ -53,13 +53,6 @@ Status SaveStats(Game& g) {
     lines.push_back(RecordNumberLine(g.state.stats.slot[k].value));
   }
   return WriteRecordFile(g.fileOps, g.dataDir, kStatsFile, lines);
-}
-
-void RecordStat(Game& g, int k, float value, const std::string& name) {
-  if (k < 1 || k > kStatsSlots) return;
-  StatsSlot& slot = g.state.stats.slot[k];
-  slot.value = value;
-  slot.holder = name + " " + NumberText(CurrentYear(g.console));
 }
 
 void ShowStatistics(Game& g) {

@@ -19,7 +19,5 @@ void LoadStats(Game& g);
 void ReloadStats(Game& g);
 // Writes the book; prints nothing, the caller shows a failure.
 Status SaveStats(Game& g);
-// Sets slot k to value, held by name, two blanks and the current year.
-void RecordStat(Game& g, int k, float value, const std::string& name);
 // Computes slot 7 (the average profit) and draws the statistics screen.
 void ShowStatistics(Game& g);
