@@ -18,6 +18,7 @@
 #include "console/chance.h"
 #include "console/command_line.h"
 #include "console/plain_mode.h"
+#include "console/record_file.h"
 #include "console/screen_log.h"
 #include "console/signals.h"
 #include "console/terminal.h"
@@ -32,6 +33,14 @@ int main(int argc, char** argv) {
     return cl.status;
   }
   const Options& o = cl.options;
+
+  // A mistyped folder must not cost a whole game: it is refused at once.
+  if (const Status folder = CheckDataFolder(o.dataDir); !folder.ok()) {
+    std::fprintf(stderr, "tickerhouse: cannot use the data folder %s: %s\n",
+                 o.dataDir.empty() ? "." : o.dataDir.c_str(), folder.reason().c_str());
+    return kUsageStatus;
+  }
+  RemoveDeadTemporaries(nullptr, o.dataDir);
 
   SystemClock clock;
   SystemCalendar calendar;
@@ -48,7 +57,12 @@ int main(int argc, char** argv) {
                    std::strerror(errno));
       return kUsageStatus;
     }
-    log = std::make_unique<ScreenLog>(logFile, seed);
+    log = std::make_unique<ScreenLog>(logFile, seed, o.screenLog);
+    // A log that takes not even its first line (/dev/full) is refused too.
+    if (const Status written = log->Fault(); !written.ok()) {
+      std::fprintf(stderr, "tickerhouse: %s\n", written.reason().c_str());
+      return kUsageStatus;
+    }
   }
 
   // Before curses starts, so that it keeps these handlers rather than its own.
@@ -90,14 +104,10 @@ int main(int argc, char** argv) {
     if (terminal != nullptr) terminal->Close();
     std::cerr << messages.str();
     std::fprintf(stderr, "tickerhouse: internal error: %s; game abandoned\n", e.what());
-    return kStatusInputEnded;
+    return kStatusInternalError;
   }
   if (terminal != nullptr) terminal->Close();
   std::cout.flush();
   std::cerr << messages.str();
-  if (log != nullptr && !log->Good()) {
-    std::fprintf(stderr, "tickerhouse: the screen log %s could not be written whole\n",
-                 o.screenLog.c_str());
-  }
   return status;
 }

@@ -3,7 +3,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -38,10 +40,12 @@ class ProgramTest : public testing::Test {
   }
   void TearDown() override { fs::remove_all(dir_); }
 
-  RunResult Start(const std::string& args, const std::string& input) {
+  // `shell` runs first, in the same shell (limits, traps).
+  RunResult Start(const std::string& args, const std::string& input,
+                  const std::string& shell = "") {
     std::ofstream(dir_ / "input", std::ios::binary) << input;
-    const std::string command =
-        "cd '" + dir_.string() + "' && '" TICKERHOUSE_BINARY "' " + args + " <input >out 2>err";
+    const std::string command = "cd '" + dir_.string() + "' && " + shell + "'" TICKERHOUSE_BINARY
+                                "' " + args + " <input >out 2>err";
     const int raw = std::system(command.c_str());
     RunResult r;
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -100,6 +104,41 @@ TEST_F(ProgramTest, AScreenLogThatCannotBeWrittenIsRefused) {
   const RunResult r = Start("--plain --screen-log no-such-folder/LOG", "");
   EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.err.find("no-such-folder/LOG"), std::string::npos);
+}
+
+TEST_F(ProgramTest, AScreenLogThatTakesNothingIsRefusedBeforeTheTitle) {
+  const RunResult r = Start("--plain --screen-log /dev/full", "1\nAnn\n");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "tickerhouse: the screen log /dev/full could not be written: " +
+                       std::string(std::strerror(ENOSPC)) + "\n");
+}
+
+// The log stops taking bytes after a few screens (a file size limit, as a
+// full disk would): the game stops at that answer with status 3.
+TEST_F(ProgramTest, AScreenLogThatFailsDuringTheGameStopsIt) {
+  const RunResult r = Start("--seed 7 --plain --no-delay --screen-log LOG",
+                            "1\nAnn\n0\n0\n0\n0\n0\n0\n", "trap '' XFSZ; ulimit -f 60; ");
+  EXPECT_EQ(r.status, 3);
+  EXPECT_EQ(r.err, "tickerhouse: the screen log LOG could not be written: " +
+                       std::string(std::strerror(EFBIG)) + "; game stopped, records unchanged\n");
+  EXPECT_TRUE(fs::exists(dir_ / "TICKR4.SAV")) << "the day's save stays";
+}
+
+TEST_F(ProgramTest, ADataFolderThatCannotBeUsedStopsBeforeTheTitle) {
+  struct Case {
+    const char* folder;
+    int error;
+  };
+  for (const Case& c : {Case{"missing", ENOENT}, Case{"input", ENOTDIR},
+                        Case{"input/sub", ENOTDIR}}) {
+    SCOPED_TRACE(c.folder);
+    const RunResult r = Start(std::string("--plain --data-dir ") + c.folder, "1\nAnn\n");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, std::string("tickerhouse: cannot use the data folder ") + c.folder + ": " +
+                         std::strerror(c.error) + "\n");
+  }
 }
 
 }  // namespace

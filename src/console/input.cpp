@@ -18,12 +18,20 @@ void UnTypeAt(Console& con, int startRow, int startCol, long startScrolls, int i
   s.col = col;
 }
 
+// A display that failed stops the game at this answer.
+void CheckDisplays(Console& con) {
+  for (const Display* d : con.displays) {
+    if (Status fault = d->Fault(); !fault.ok()) throw InputEnded(std::move(fault));
+  }
+}
+
 }  // namespace
 
 std::string ReadAnswerLine(Console& con, std::string_view prompt, bool questioning) {
   WriteRaw(con, prompt);
   if (questioning) WriteRaw(con, "? ");
   for (Display* d : con.displays) d->BeforeAnswer(con.screen);
+  CheckDisplays(con);
 
   const int startRow = con.screen.row;
   const int startCol = con.screen.col;
@@ -55,6 +63,7 @@ std::string ReadAnswerLine(Console& con, std::string_view prompt, bool questioni
       case KeyKind::kEnter:
         EndLine(con);
         for (Display* d : con.displays) d->AfterAnswer(con.screen, line);
+        CheckDisplays(con);
         return line;
     }
     PresentScreen(con);

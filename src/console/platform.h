@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "console/status.h"
+
 struct Screen;
 
 enum class KeyKind {
@@ -70,4 +72,7 @@ class Display {
   virtual void Present(const Screen&) {}
   // The answer line as typed, after editing, in code page 437.
   virtual void AfterAnswer(const Screen&, std::string_view) {}
+  // Why the display can no longer show the game (a screen log on a full
+  // disk), or OK. The game then stops at that answer.
+  virtual Status Fault() const { return Status::OK(); }
 };
