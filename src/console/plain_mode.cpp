@@ -5,10 +5,6 @@
 
 namespace {
 
-bool IsBlank(unsigned char ch) {
-  return ch == 0 || ch == ' ';
-}
-
 // Decodes one UTF-8 character at `i`; a malformed or overlong sequence, or a
 // surrogate, gives -1 and consumes one byte.
 long DecodeUtf8(const std::string& s, std::size_t& i) {
@@ -59,13 +55,16 @@ std::string PlainScreenText(const Screen& screen) {
   int lastCol[kScreenRows] = {};
   for (int r = 0; r < kScreenRows; ++r) {
     for (int c = 0; c < kScreenCols; ++c) {
-      if (!IsBlank(screen.cells[r][c].ch)) lastCol[r] = c + 1;
+      if (!ShowsBlank(screen.cells[r][c])) lastCol[r] = c + 1;
     }
     if (lastCol[r] > 0) lastRow = r + 1;
   }
   std::string text;
   for (int r = 0; r < lastRow; ++r) {
-    for (int c = 0; c < lastCol[r]; ++c) AppendUtf8(text, Cp437Glyph(screen.cells[r][c].ch));
+    for (int c = 0; c < lastCol[r]; ++c) {
+      const Cell& cell = screen.cells[r][c];
+      AppendUtf8(text, ShowsBlank(cell) ? U' ' : Cp437Glyph(cell.ch));
+    }
     text.push_back('\n');
   }
   text.push_back('\n');
