@@ -129,6 +129,7 @@ void EndOfGameResults(Game& g) {
     ShowHighScores(g, kDay56TableFile, "56th Day High Scores");
     PressReturn(con);
   }
+  ComputeAverageProfit(g);
   ShowStatistics(g);
   PressReturn(con);
 }
