@@ -94,8 +94,7 @@ TEST(StatsBook, LoadThenSaveGivesTheSameBytes) {
   b.Put(lines);
   LoadStats(b.t.game);
   EXPECT_EQ(b.Slot(10).holder, "Smith, Jones & Co  1998");
-  SaveStats(b.t.game);
-  EXPECT_FALSE(b.t.game.saveFailed);
+  EXPECT_TRUE(SaveStats(b.t.game).ok());
   EXPECT_EQ(GetBytes(b.Path()), CrLf(lines));
 }
 

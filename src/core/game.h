@@ -6,6 +6,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "console/status.h"
 #include "core/game_state.h"
 
 class FileOps;
@@ -25,6 +26,7 @@ struct Game {
   // Set once the end-of-game records are all written: from then on an end of
   // input no longer abandons the game.
   bool recordsWritten = false;
-  // Set when a record file could not be saved; the program then exits with 4.
-  bool saveFailed = false;
+  // What the records phase's saves came to: OK, or the first failure (the
+  // program then exits with status 4).
+  Status recordsStatus;
 };

@@ -23,5 +23,5 @@ int PlayGame(Game& g, std::uint32_t seed, ResumeChoice choice, std::ostream& err
       return kStatusInputEnded;
     }
   }
-  return g.saveFailed ? kStatusSaveFailed : kStatusDone;
+  return g.recordsStatus.ok() ? kStatusDone : kStatusSaveFailed;
 }

@@ -15,8 +15,8 @@
 #include "console/cp437.h"
 #include "console/screen.h"
 #include "console/screen_routines.h"
+#include "console/record_file.h"
 #include "core/game.h"
-#include "records/record_file.h"
 
 // The save is a record file: one field a line, "key value", in a fixed order.
 // Numbers of the game are written as the 32-bit pattern of the float, so they
@@ -335,22 +335,6 @@ void LoadSavedGame(Game& g, SavedGame& saved) {
   g.console.screen.colour = saved.colour;
 }
 
-// Splits file text as the record files are read: at LF, one CR dropped, a
-// line that is not UTF-8 taken as code page 437.
-std::vector<std::string> TextLines(std::string_view text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t stop = text.find('\n', start);
-    if (stop == std::string_view::npos) stop = text.size();
-    std::string_view line = text.substr(start, stop - start);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines.push_back(IsValidUtf8(line) ? Utf8ToCp437(line) : std::string(line));
-    start = stop + 1;
-  }
-  return lines;
-}
-
 FileOps& Ops(Game& g, FileOps& real) {
   return g.fileOps != nullptr ? *g.fileOps : real;
 }
@@ -400,7 +384,7 @@ std::string SavedGameText(const Game& g) {
 bool ParseSavedGame(std::string_view text, Game& g, std::string* reason) {
   SavedGame saved;
   std::string why;
-  bool ok = ReadSavedLines(TextLines(text), &saved, &why);
+  bool ok = ReadSavedLines(SplitRecordLines(text), &saved, &why);
   if (ok && !GeneratorTakes(g.console.random, saved.random)) {
     why = "the generator state is refused";
     ok = false;
@@ -417,17 +401,16 @@ void AutosaveGame(Game& g) {
   std::vector<std::string> lines;
   if (!SavedGameLines(g, &lines)) return;
   // A save that fails leaves the one before it whole; the game goes on.
-  std::string error;
-  WriteRecordFile(g.fileOps, RecordPath(g, kSavedGameFile), lines, &error);
+  WriteRecordFile(g.fileOps, g.dataDir, kSavedGameFile, lines);
 }
 
 void RemoveSavedGame(Game& g) {
   FileOps real;
-  Ops(g, real).Unlink(RecordPath(g, kSavedGameFile).c_str());
+  Ops(g, real).Unlink(FolderFile(g.dataDir, kSavedGameFile).c_str());
 }
 
 bool OfferSavedGame(Game& g, ResumeChoice choice) {
-  const std::string path = RecordPath(g, kSavedGameFile);
+  const std::string path = FolderFile(g.dataDir, kSavedGameFile);
   std::error_code error;
   if (!std::filesystem::exists(std::filesystem::symlink_status(path, error))) return false;
 
@@ -439,7 +422,8 @@ bool OfferSavedGame(Game& g, ResumeChoice choice) {
   } else if (!std::ifstream(path, std::ios::binary)) {
     reason = "the file cannot be opened";
   } else {
-    ok = ReadSavedLines(ReadRecordLines(path), &saved, &reason);
+    ok = ReadSavedLines(ReadRecordLines(g.fileOps, g.dataDir, kSavedGameFile, kAllLines), &saved,
+                        &reason);
   }
   if (ok && !GeneratorTakes(g.console.random, saved.random)) {
     reason = "the generator state is refused";
