@@ -8,6 +8,7 @@
 
 #include "console/input.h"
 #include "console/screen_routines.h"
+#include "core/stats.h"
 #include "support/temp_folder.h"
 #include "support/test_game.h"
 
@@ -93,8 +94,7 @@ TEST(StatsBook, LoadThenSaveGivesTheSameBytes) {
   b.Put(lines);
   LoadStats(b.t.game);
   EXPECT_EQ(b.Slot(10).holder, "Smith, Jones & Co  1998");
-  SaveStats(b.t.game);
-  EXPECT_FALSE(b.t.game.saveFailed);
+  EXPECT_TRUE(SaveStats(b.t.game).ok());
   EXPECT_EQ(GetBytes(b.Path()), CrLf(lines));
 }
 
@@ -150,6 +150,7 @@ TEST(StatsBook, ShowStatisticsPutsCategoryKOnRow2kPlus2) {
   book.slot[6].value = 4;
   book.slot[20].value = 10;
   book.slot[7].value = 99;
+  ComputeAverageProfit(t.game);
   ShowStatistics(t.game);
   EXPECT_EQ(book.slot[7].value, 2.5f);
   const Screen& s = t.con().screen;
@@ -174,7 +175,7 @@ TEST(StatsBook, AverageOfABookWithNoPlayersIsZero) {
   TestGame t;
   t.LoadBuiltInData();
   t.state().stats.slot[20].value = 5;
-  ShowStatistics(t.game);
+  ComputeAverageProfit(t.game);
   EXPECT_EQ(t.state().stats.slot[7].value, 0);
 }
 

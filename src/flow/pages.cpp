@@ -6,7 +6,7 @@
 
 #include "console/console.h"
 #include "console/screen.h"
-#include "game/game_state.h"
+#include "core/game_state.h"
 
 namespace {
 

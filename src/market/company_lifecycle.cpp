@@ -4,8 +4,8 @@
 
 #include "console/chance.h"
 #include "console/screen.h"
-#include "game/game.h"
-#include "market/market_index.h"
+#include "core/game.h"
+#include "core/queries.h"
 
 namespace {
 
@@ -15,14 +15,6 @@ int DrawVolatility(Game& g) {
 }
 
 }  // namespace
-
-const std::string& RandomSurname(Game& g) {
-  int entry = DrawNumber(g.console, g.state.surnameCount);
-  // A list longer than the table, or none at all, still names an entry.
-  if (entry > kSurnameEntries) entry = kSurnameEntries;
-  if (entry < 1) entry = 1;
-  return g.state.surnames[entry];
-}
 
 void NewCompany(Game& g, int slot) {
   CompanySlot& c = g.state.slots[slot];
@@ -99,7 +91,6 @@ void BonusDividend(Game& g, int slot) {
 bool BankruptcyCheck(Game& g, int slot) {
   GameState& s = g.state;
   CompanySlot& c = s.slots[slot];
-  SetColour(g.console, 12);
   int t = DrawNumber(g.console, 100);
   if (c.price < 70) t = t - 6;
   if (c.price > 75) t = t + 2;
@@ -107,6 +98,7 @@ bool BankruptcyCheck(Game& g, int slot) {
   t = t - c.volatility;
   if (t > 24) return false;
 
+  SetColour(g.console, 12);
   EndLine(g.console);
   PrintText(g.console, c.companyName);
   PrintText(g.console, " goes bankrupt!!!");
