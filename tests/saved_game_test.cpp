@@ -400,6 +400,10 @@ struct DamageCase {
   const char* name;
   std::string (*damage)(const std::string& good);
   const char* reason;
+  // Without `damage`: the line that starts with `start` becomes `line`, and
+  // the save is resealed.
+  const char* start = nullptr;
+  const char* line = nullptr;
 };
 
 std::string Empty(const std::string&) {
@@ -444,24 +448,6 @@ std::string Edited(const std::string& good, const std::string& start, const std:
   lines[LineStarting(lines, start)] = line;
   return Reseal(lines);
 }
-std::string SevenPlayers(const std::string& g) {
-  return Edited(g, "numPlayers ", "numPlayers 7");
-}
-std::string NoPlayers(const std::string& g) {
-  return Edited(g, "numPlayers ", "numPlayers 0");
-}
-std::string BadSector(const std::string& g) {
-  return Edited(g, "slot 3 sectorIndex ", "slot 3 sectorIndex 11");
-}
-std::string HugeVolatility(const std::string& g) {
-  return Edited(g, "slot 1 volatility ", "slot 1 volatility 1000000");
-}
-std::string BadFloat(const std::string& g) {
-  return Edited(g, "slot 1 price ", "slot 1 price 120");
-}
-std::string NumberWithBlank(const std::string& g) {
-  return Edited(g, "day ", "day 0 ");
-}
 std::string FieldsSwapped(const std::string& g) {
   std::vector<std::string> lines = SplitCrLf(g);
   std::swap(lines[LineStarting(lines, "day ")], lines[LineStarting(lines, "colour ")]);
@@ -474,12 +460,6 @@ std::string ShortHistory(const std::string& g) {
   lines[at] = "history 0";
   lines.erase(lines.begin() + static_cast<long>(at) + 1);
   return Reseal(lines);
-}
-std::string HistoryTooLong(const std::string& g) {
-  return Edited(g, "history ", "history 2000000000");
-}
-std::string BadGenerator(const std::string& g) {
-  return Edited(g, "random ", "random 1 2 3");
 }
 std::string ExtraLine(const std::string& g) {
   std::vector<std::string> lines = SplitCrLf(g);
@@ -496,7 +476,8 @@ TEST_P(DamagedSave, IsRefusedShownAndKeptAsBad) {
   TempFolder folder;
   TestGame saved(true, 7);
   MakeSmallGame(saved, folder);
-  const std::string damaged = c.damage(SavedGameText(saved.game));
+  const std::string good = SavedGameText(saved.game);
+  const std::string damaged = c.damage ? c.damage(good) : Edited(good, c.start, c.line);
   PutBytes(folder.File("TICKR4.SAV"), damaged);
   PutBytes(folder.File("TICKR4.SAV.bad"), "an older damaged save");
 
@@ -531,17 +512,24 @@ INSTANTIATE_TEST_SUITE_P(
                     DamageCase{"FlippedDigit", FlippedDigit, "the checksum does not match"},
                     DamageCase{"LineDropped", LineDropped, "the line count is wrong"},
                     DamageCase{"NotUtf8", NotUtf8, "the checksum does not match"},
-                    DamageCase{"SevenPlayers", SevenPlayers, "line 8: numPlayers out of range"},
-                    DamageCase{"NoPlayers", NoPlayers, "line 8: numPlayers out of range"},
-                    DamageCase{"BadSector", BadSector, "line 52: slot 3 sectorIndex out of range"},
-                    DamageCase{"HugeVolatility", HugeVolatility,
-                               "line 32: slot 1 volatility out of range"},
-                    DamageCase{"BadFloat", BadFloat, "line 29: slot 1 price is not a number"},
-                    DamageCase{"NumberWithBlank", NumberWithBlank, "line 4: day is not a number"},
+                    DamageCase{"SevenPlayers", nullptr, "line 8: numPlayers out of range",
+                               "numPlayers ", "numPlayers 7"},
+                    DamageCase{"NoPlayers", nullptr, "line 8: numPlayers out of range",
+                               "numPlayers ", "numPlayers 0"},
+                    DamageCase{"BadSector", nullptr, "line 52: slot 3 sectorIndex out of range",
+                               "slot 3 sectorIndex ", "slot 3 sectorIndex 11"},
+                    DamageCase{"HugeVolatility", nullptr, "line 32: slot 1 volatility out of range",
+                               "slot 1 volatility ", "slot 1 volatility 1000000"},
+                    DamageCase{"BadFloat", nullptr, "line 29: slot 1 price is not a number",
+                               "slot 1 price ", "slot 1 price 120"},
+                    DamageCase{"NumberWithBlank", nullptr, "line 4: day is not a number", "day ",
+                               "day 0 "},
                     DamageCase{"FieldsSwapped", FieldsSwapped, "line 3: not colour"},
                     DamageCase{"ShortHistory", ShortHistory, "line 719: history out of range"},
-                    DamageCase{"HistoryTooLong", HistoryTooLong, "line 719: history out of range"},
-                    DamageCase{"BadGenerator", BadGenerator, "the generator state is refused"},
+                    DamageCase{"HistoryTooLong", nullptr, "line 719: history out of range",
+                               "history ", "history 2000000000"},
+                    DamageCase{"BadGenerator", nullptr, "the generator state is refused", "random ",
+                               "random 1 2 3"},
                     DamageCase{"ExtraLine", ExtraLine, "line 722: one line too many"}),
     [](const testing::TestParamInfo<DamageCase>& info) { return std::string(info.param.name); });
 
