@@ -14,8 +14,8 @@
 
 #include "console/chance.h"
 #include "console/cp437.h"
-#include "game/game.h"
-#include "game/saved_game.h"
+#include "core/game.h"
+#include "flow/saved_game.h"
 
 namespace {
 

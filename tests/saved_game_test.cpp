@@ -1,4 +1,4 @@
-#include "game/saved_game.h"
+#include "flow/saved_game.h"
 
 #include <gtest/gtest.h>
 
@@ -16,10 +16,10 @@
 #include "console/chance.h"
 #include "console/input.h"
 #include "console/screen.h"
-#include "game/day_loop.h"
-#include "game/game.h"
-#include "game/start_up.h"
-#include "records/record_file.h"
+#include "console/record_file.h"
+#include "core/game.h"
+#include "flow/day_loop.h"
+#include "flow/start_up.h"
 #include "support/temp_folder.h"
 #include "support/test_game.h"
 
@@ -54,7 +54,8 @@ const char* const kOddNames[] = {"Ann, Bob & Co",
                                  "",
                                  "a=b: c; \"d\"",
                                  "\x01\x1B\x7F\xFF\xB0",
-                                 "ends in CR\r",
+                                 // no text holds CR or LF: both end a line
+                                 "\x0B\x0C\x1A tab, feed, EOF",
                                  "x",
                                  "Twenty characters!!"};
 
@@ -627,7 +628,7 @@ TEST(SavedGame, FailedAutosaveKeepsTheLastSaveAndShowsNothing) {
   EXPECT_EQ(GetBytes(folder.File("TICKR4.SAV")), first);
   EXPECT_EQ(folder.Names(), std::vector<std::string>{"TICKR4.SAV"});
   EXPECT_EQ(ScreenText(t.con().screen), std::string(24, '\n'));
-  EXPECT_FALSE(t.game.saveFailed);
+  EXPECT_TRUE(t.game.recordsStatus.ok());
 }
 
 TEST(SavedGame, BadSaveThatCannotBeRenamedSaysSo) {

@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "console/chance.h"
-#include "game/builtin_data.h"
-#include "game/saved_game.h"
+#include "core/builtin_data.h"
+#include "flow/saved_game.h"
 
 void ScriptedKeyboard::AddLine(const std::string& line) {
   for (char ch : line) keys_.push_back(Key{KeyKind::kChar, static_cast<unsigned char>(ch)});

@@ -1,0 +1,32 @@
+// The game: its state plus the console it is played on. Every routine of the
+// game takes it as its first argument; there are no globals.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "console/console.h"
+#include "console/status.h"
+#include "core/game_state.h"
+
+class FileOps;
+
+struct Game {
+  // Created as a fresh game: the sentinel slot 0 and the index of day 0.
+  GameState state = CreateGameState();
+  Console console;
+  // The seed the generator started from (the screen log and a saved game
+  // name it).
+  std::uint32_t seed = 0;
+  // Where the record files live ("" is the current directory).
+  std::string dataDir;
+  // The file operations the record files go through (tests put faults in);
+  // nullptr means the real file system.
+  FileOps* fileOps = nullptr;
+  // Set once the end-of-game records are all written: from then on an end of
+  // input no longer abandons the game.
+  bool recordsWritten = false;
+  // What the records phase's saves came to: OK, or the first failure (the
+  // program then exits with status 4).
+  Status recordsStatus;
+};
