@@ -147,11 +147,13 @@ TEST(BankruptcyCheck, FailsOnLowDrawsByPriceAndVolatility) {
       TwoPlayers(t);
       CompanySlot& c = List(t, 3, k.price, k.volatility);
       t.Draws({DrawFor(draw, 100)});
+      SetColour(t.con(), 3);
       const bool failed = BankruptcyCheck(t.game, 3);
       EXPECT_EQ(failed, draw == k.lastFailingDraw);
       EXPECT_EQ(c.active, failed ? 0 : 1);
       EXPECT_EQ(t.scripted.draws, 1);
-      EXPECT_EQ(t.con().screen.colour, 12);  // set even for a survivor
+      // A failure leaves its red; a survivor leaves the colour as it was.
+      EXPECT_EQ(t.con().screen.colour, failed ? 12 : 3);
     }
   }
 }
