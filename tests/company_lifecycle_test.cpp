@@ -19,12 +19,7 @@ void TwoPlayers(TestGame& t) {
 }
 
 CompanySlot& List(TestGame& t, int slot, float price, int volatility) {
-  CompanySlot& c = t.state().slots[slot];
-  c.active = 1;
-  c.sectorIndex = 3;
-  c.companyName = "Cage Electricity Company";
-  c.price = price;
-  c.dividend = 2;
+  CompanySlot& c = ListSlot(t.state(), slot, "Cage Electricity Company", 3, price, 2);
   c.volatility = volatility;
   return c;
 }

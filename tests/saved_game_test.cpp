@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cerrno>
 #include <cfloat>
 #include <cstdint>
@@ -25,10 +24,6 @@
 #include "support/test_game.h"
 
 namespace {
-
-std::uint32_t Bits(float f) {
-  return std::bit_cast<std::uint32_t>(f);
-}
 
 // Values that a careless format loses: fractions, denormals, signed zero,
 // money past 2^24 pence, the extremes of the float range.
@@ -127,67 +122,6 @@ void FillAwkward(GameState& s) {
   }
 }
 
-#define EXPECT_SAME_FLOAT(a, b) EXPECT_EQ(Bits(a), Bits(b)) << #a
-
-void ExpectSameState(const GameState& a, const GameState& b) {
-  EXPECT_EQ(a.day, b.day);
-  EXPECT_EQ(a.daysToDividend, b.daysToDividend);
-  EXPECT_EQ(a.quitRequested, b.quitRequested);
-  EXPECT_EQ(a.askedLastRound, b.askedLastRound);
-  EXPECT_EQ(a.numPlayers, b.numPlayers);
-  EXPECT_EQ(a.surnameCount, b.surnameCount);
-  EXPECT_SAME_FLOAT(a.version, b.version);
-  EXPECT_SAME_FLOAT(a.creditYear, b.creditYear);
-  EXPECT_EQ(a.titleText, b.titleText);
-  EXPECT_EQ(a.creditText, b.creditText);
-  for (int i = 0; i <= kSlots; ++i) {
-    SCOPED_TRACE("slot " + std::to_string(i));
-    const CompanySlot& x = a.slots[i];
-    const CompanySlot& y = b.slots[i];
-    EXPECT_EQ(x.active, y.active);
-    EXPECT_EQ(x.companyName, y.companyName);
-    EXPECT_EQ(x.sectorIndex, y.sectorIndex);
-    EXPECT_SAME_FLOAT(x.price, y.price);
-    EXPECT_SAME_FLOAT(x.dividend, y.dividend);
-    EXPECT_SAME_FLOAT(x.dividendTrend, y.dividendTrend);
-    EXPECT_EQ(x.volatility, y.volatility);
-    EXPECT_EQ(x.overvaluedStreak, y.overvaluedStreak);
-    EXPECT_EQ(x.isUnitTrust, y.isUnitTrust);
-    EXPECT_SAME_FLOAT(x.yieldPercent, y.yieldPercent);
-    EXPECT_SAME_FLOAT(x.indexWeight, y.indexWeight);
-    EXPECT_SAME_FLOAT(x.sharesOutstanding, y.sharesOutstanding);
-    for (int p = 0; p <= kMaxPlayers; ++p) EXPECT_SAME_FLOAT(a.holdings[i][p], b.holdings[i][p]);
-  }
-  for (int p = 0; p <= kMaxPlayers; ++p) {
-    SCOPED_TRACE("player " + std::to_string(p));
-    EXPECT_EQ(a.players[p].playerName, b.players[p].playerName);
-    EXPECT_SAME_FLOAT(a.players[p].money, b.players[p].money);
-    EXPECT_SAME_FLOAT(a.players[p].periodDividend, b.players[p].periodDividend);
-    EXPECT_SAME_FLOAT(a.players[p].finalWorth, b.players[p].finalWorth);
-    EXPECT_SAME_FLOAT(a.players[p].totalShares, b.players[p].totalShares);
-  }
-  for (int i = 0; i <= kUnitTrustSector; ++i) {
-    EXPECT_EQ(a.sectors[i].sectorName, b.sectors[i].sectorName);
-    EXPECT_EQ(a.sectors[i].sectorColour, b.sectors[i].sectorColour);
-  }
-  ASSERT_EQ(a.indexHistory.size(), b.indexHistory.size());
-  for (std::size_t d = 0; d < a.indexHistory.size(); ++d) {
-    EXPECT_SAME_FLOAT(a.indexHistory[d], b.indexHistory[d]);
-  }
-  EXPECT_EQ(a.surnames, b.surnames);
-  for (int i = 0; i <= kStatsSlots; ++i) {
-    EXPECT_EQ(a.stats.slot[i].holder, b.stats.slot[i].holder);
-    EXPECT_SAME_FLOAT(a.stats.slot[i].value, b.stats.slot[i].value);
-  }
-  EXPECT_EQ(a.stats.categoryName, b.stats.categoryName);
-  for (int i = 0; i <= kHighScoreEntries; ++i) {
-    EXPECT_EQ(a.highScores.entry[i].name, b.highScores.entry[i].name);
-    EXPECT_SAME_FLOAT(a.highScores.entry[i].perDay, b.highScores.entry[i].perDay);
-    EXPECT_SAME_FLOAT(a.highScores.entry[i].year, b.highScores.entry[i].year);
-    EXPECT_SAME_FLOAT(a.highScores.entry[i].shares, b.highScores.entry[i].shares);
-  }
-}
-
 // A game that has run a while: awkward state, generator moved on, odd colour.
 void MakeAwkwardGame(TestGame& t, TempFolder& folder) {
   t.game.dataDir = folder.path;
@@ -273,8 +207,7 @@ struct GeneratorLine {
 std::string MessageRows(const Screen& screen) {
   std::string text;
   for (int row = 1; row <= 3; ++row) {
-    std::string line = RowText(screen, row);
-    line.erase(line.find_last_not_of(' ') + 1);
+    const std::string line = TrimmedRow(screen, row);
     if (line.empty()) break;
     text += (text.empty() || text.back() == ' ' ? "" : " ") + line;
   }
@@ -295,7 +228,7 @@ TEST(SavedGame, AwkwardGameReadsBackBitForBit) {
   TestGame u(true, 99);
   std::string reason;
   ASSERT_TRUE(ParseSavedGame(text, u.game, &reason)) << reason;
-  ExpectSameState(t.state(), u.state());
+  ExpectSameSave(t.game, u.game);
   EXPECT_EQ(u.game.seed, 4000000123u);
   EXPECT_EQ(u.con().screen.colour, 26);
   EXPECT_EQ(NextDraws(u, 50), NextDraws(t, 50));
@@ -332,7 +265,7 @@ TEST(SavedGame, AutosaveThenResumeFromTheFile) {
   TestGame u(true, 1);
   u.game.dataDir = folder.path;
   ASSERT_TRUE(OfferSavedGame(u.game, ResumeChoice::kResume));
-  ExpectSameState(t.state(), u.state());
+  ExpectSameSave(t.game, u.game);
   EXPECT_EQ(u.con().screen.colour, 26);
   EXPECT_EQ(NextDraws(u, 20), NextDraws(t, 20));
   EXPECT_EQ(ScreenText(u.con().screen), std::string(24, '\n'));  // kResume asks nothing
@@ -468,6 +401,10 @@ struct DamageCase {
   const char* name;
   std::string (*damage)(const std::string& good);
   const char* reason;
+  // Without `damage`: the line that starts with `start` becomes `line`, and
+  // the save is resealed.
+  const char* start = nullptr;
+  const char* line = nullptr;
 };
 
 std::string Empty(const std::string&) {
@@ -512,24 +449,6 @@ std::string Edited(const std::string& good, const std::string& start, const std:
   lines[LineStarting(lines, start)] = line;
   return Reseal(lines);
 }
-std::string SevenPlayers(const std::string& g) {
-  return Edited(g, "numPlayers ", "numPlayers 7");
-}
-std::string NoPlayers(const std::string& g) {
-  return Edited(g, "numPlayers ", "numPlayers 0");
-}
-std::string BadSector(const std::string& g) {
-  return Edited(g, "slot 3 sectorIndex ", "slot 3 sectorIndex 11");
-}
-std::string HugeVolatility(const std::string& g) {
-  return Edited(g, "slot 1 volatility ", "slot 1 volatility 1000000");
-}
-std::string BadFloat(const std::string& g) {
-  return Edited(g, "slot 1 price ", "slot 1 price 120");
-}
-std::string NumberWithBlank(const std::string& g) {
-  return Edited(g, "day ", "day 0 ");
-}
 std::string FieldsSwapped(const std::string& g) {
   std::vector<std::string> lines = SplitCrLf(g);
   std::swap(lines[LineStarting(lines, "day ")], lines[LineStarting(lines, "colour ")]);
@@ -542,12 +461,6 @@ std::string ShortHistory(const std::string& g) {
   lines[at] = "history 0";
   lines.erase(lines.begin() + static_cast<long>(at) + 1);
   return Reseal(lines);
-}
-std::string HistoryTooLong(const std::string& g) {
-  return Edited(g, "history ", "history 2000000000");
-}
-std::string BadGenerator(const std::string& g) {
-  return Edited(g, "random ", "random 1 2 3");
 }
 std::string ExtraLine(const std::string& g) {
   std::vector<std::string> lines = SplitCrLf(g);
@@ -564,7 +477,8 @@ TEST_P(DamagedSave, IsRefusedShownAndKeptAsBad) {
   TempFolder folder;
   TestGame saved(true, 7);
   MakeSmallGame(saved, folder);
-  const std::string damaged = c.damage(SavedGameText(saved.game));
+  const std::string good = SavedGameText(saved.game);
+  const std::string damaged = c.damage ? c.damage(good) : Edited(good, c.start, c.line);
   PutBytes(folder.File("TICKR4.SAV"), damaged);
   PutBytes(folder.File("TICKR4.SAV.bad"), "an older damaged save");
 
@@ -599,17 +513,24 @@ INSTANTIATE_TEST_SUITE_P(
                     DamageCase{"FlippedDigit", FlippedDigit, "the checksum does not match"},
                     DamageCase{"LineDropped", LineDropped, "the line count is wrong"},
                     DamageCase{"NotUtf8", NotUtf8, "the checksum does not match"},
-                    DamageCase{"SevenPlayers", SevenPlayers, "line 8: numPlayers out of range"},
-                    DamageCase{"NoPlayers", NoPlayers, "line 8: numPlayers out of range"},
-                    DamageCase{"BadSector", BadSector, "line 52: slot 3 sectorIndex out of range"},
-                    DamageCase{"HugeVolatility", HugeVolatility,
-                               "line 32: slot 1 volatility out of range"},
-                    DamageCase{"BadFloat", BadFloat, "line 29: slot 1 price is not a number"},
-                    DamageCase{"NumberWithBlank", NumberWithBlank, "line 4: day is not a number"},
+                    DamageCase{"SevenPlayers", nullptr, "line 8: numPlayers out of range",
+                               "numPlayers ", "numPlayers 7"},
+                    DamageCase{"NoPlayers", nullptr, "line 8: numPlayers out of range",
+                               "numPlayers ", "numPlayers 0"},
+                    DamageCase{"BadSector", nullptr, "line 52: slot 3 sectorIndex out of range",
+                               "slot 3 sectorIndex ", "slot 3 sectorIndex 11"},
+                    DamageCase{"HugeVolatility", nullptr, "line 32: slot 1 volatility out of range",
+                               "slot 1 volatility ", "slot 1 volatility 1000000"},
+                    DamageCase{"BadFloat", nullptr, "line 29: slot 1 price is not a number",
+                               "slot 1 price ", "slot 1 price 120"},
+                    DamageCase{"NumberWithBlank", nullptr, "line 4: day is not a number", "day ",
+                               "day 0 "},
                     DamageCase{"FieldsSwapped", FieldsSwapped, "line 3: not colour"},
                     DamageCase{"ShortHistory", ShortHistory, "line 719: history out of range"},
-                    DamageCase{"HistoryTooLong", HistoryTooLong, "line 719: history out of range"},
-                    DamageCase{"BadGenerator", BadGenerator, "the generator state is refused"},
+                    DamageCase{"HistoryTooLong", nullptr, "line 719: history out of range",
+                               "history ", "history 2000000000"},
+                    DamageCase{"BadGenerator", nullptr, "the generator state is refused", "random ",
+                               "random 1 2 3"},
                     DamageCase{"ExtraLine", ExtraLine, "line 722: one line too many"}),
     [](const testing::TestParamInfo<DamageCase>& info) { return std::string(info.param.name); });
 
@@ -676,7 +597,7 @@ TEST(SavedGame, LineEndsOfLfAloneStillRead) {
   TestGame t(true, 7);
   std::string reason;
   ASSERT_TRUE(ParseSavedGame(text, t.game, &reason)) << reason;
-  ExpectSameState(saved.state(), t.state());
+  ExpectSameSave(saved.game, t.game);
 }
 
 namespace {
@@ -762,15 +683,8 @@ class AutoPlayer : public Keyboard, public Display {
   }
 
   void BeforeAnswer(const Screen& screen) override {
-    std::string shot = ScreenText(screen) + "\n";
-    for (int row = 1; row <= kScreenRows; ++row) {
-      for (int col = 1; col <= kScreenCols; ++col)
-        shot.push_back('a' + CellColour(screen, row, col));
-    }
-    shot += " " + std::to_string(screen.row) + " " + std::to_string(screen.col) + " " +
-            std::to_string(screen.colour);
     const int day = g_.state.day;
-    snapshots.push_back({day, shot});
+    snapshots.push_back({day, ScreenShot(screen)});
     if (endOnDay_ > 0 && day >= endOnDay_) return;  // the window closes
 
     const std::string prompt = RowText(screen, screen.row).substr(0, screen.col - 1);
@@ -811,10 +725,9 @@ class AutoPlayer : public Keyboard, public Display {
   int attempt_ = 0;
 };
 
-// One run of the game in `folder`: from start-up, or from the save.
-std::vector<AutoPlayer::Snapshot> RunGame(const TempFolder& folder, int endOnDay, bool resume,
-                                          GameState* end) {
-  TestGame t(true, 7);
+// One run of the game `t` in `folder`: from start-up, or from the save.
+std::vector<AutoPlayer::Snapshot> RunGame(TestGame& t, const TempFolder& folder, int endOnDay,
+                                          bool resume) {
   t.game.dataDir = folder.path;
   t.con().noDelay = true;
   AutoPlayer player(t.game, endOnDay);
@@ -832,7 +745,8 @@ std::vector<AutoPlayer::Snapshot> RunGame(const TempFolder& folder, int endOnDay
     }
   } catch (const InputEnded&) {
   }
-  *end = t.state();
+  t.con().keyboard = &t.keyboard;
+  t.con().displays.pop_back();
   return player.snapshots;
 }
 
@@ -841,17 +755,18 @@ std::vector<AutoPlayer::Snapshot> RunGame(const TempFolder& folder, int endOnDay
 TEST(SavedGame, ResumedGameGoesOnExactlyAsTheUninterruptedOne) {
   TempFolder whole;
   TempFolder broken;
-  GameState wholeEnd;
-  GameState brokenEnd;
-  GameState resumedEnd;
-  const auto uninterrupted = RunGame(whole, 0, false, &wholeEnd);
+  TestGame wholeGame(true, 7);
+  TestGame brokenGame(true, 7);
+  TestGame resumedGame(true, 7);
+  const auto uninterrupted = RunGame(wholeGame, whole, 0, false);
+  const GameState& wholeEnd = wholeGame.state();
   ASSERT_EQ(wholeEnd.quitRequested, 1);
   ASSERT_EQ(wholeEnd.day, 20);
 
-  const auto interrupted = RunGame(broken, 9, false, &brokenEnd);
-  ASSERT_EQ(brokenEnd.day, 9);
+  const auto interrupted = RunGame(brokenGame, broken, 9, false);
+  ASSERT_EQ(brokenGame.state().day, 9);
   ASSERT_TRUE(Exists(broken.File("TICKR4.SAV")));
-  const auto resumed = RunGame(broken, 0, true, &resumedEnd);
+  const auto resumed = RunGame(resumedGame, broken, 0, true);
 
   std::size_t day9 = 0;
   while (day9 < uninterrupted.size() && uninterrupted[day9].day < 9) ++day9;
@@ -863,7 +778,7 @@ TEST(SavedGame, ResumedGameGoesOnExactlyAsTheUninterruptedOne) {
     ASSERT_EQ(resumed[i].screen, uninterrupted[day9 + i].screen) << "snapshot " << day9 + i;
   }
   EXPECT_NE(wholeEnd.players[1].money, wholeEnd.players[2].money);  // they traded
-  ExpectSameState(wholeEnd, resumedEnd);
+  ExpectSameSave(wholeGame.game, resumedGame.game);
   // The players stopped: the save went, and the records are the same.
   EXPECT_EQ(broken.Names(), whole.Names());
   EXPECT_FALSE(Exists(broken.File("TICKR4.SAV")));
