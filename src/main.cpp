@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
       plain = true;
     }
   }
-  PlainDisplay plainDisplay(std::cout);
+  PlainDisplay plainDisplay(std::cout, &std::cerr);
   PlainKeyboard plainKeyboard(std::cin);
 
   auto g = std::make_unique<Game>();

@@ -70,4 +70,8 @@ class Display {
   virtual void Present(const Screen&) {}
   // The answer line as typed, after editing, in code page 437.
   virtual void AfterAnswer(const Screen&, std::string_view) {}
+  // A message for the player outside the game's screen (UTF-8, one line):
+  // shown over the screen until the next key, which it takes; the screen
+  // itself, and so the screen log, stay as they are.
+  virtual void Notice(std::string_view) {}
 };

@@ -13,6 +13,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "console/cp437.h"
 
@@ -32,6 +34,8 @@ constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  CO
                                     COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 constexpr int kEscDelayMs = 25;
 constexpr int kMaxReadErrors = 100;
+// A notice stands two columns in from either edge.
+constexpr std::size_t kNoticeWidth = static_cast<std::size_t>(kScreenCols) - 4;
 
 void AppendTerminfo(const char* name) {
   const char* cap = tigetstr(name);
@@ -182,9 +186,47 @@ void Terminal::DrawCells() {
       mvadd_wch(r, c, &cc);
     }
   }
-  move(shown_.row - 1, shown_.col - 1);
-  curs_set(1);
+  if (!notice_.empty()) {
+    DrawNotice();
+  } else {
+    move(shown_.row - 1, shown_.col - 1);
+    curs_set(1);
+  }
   refresh();
+}
+
+// A band across the middle of the screen, the message broken between words.
+void Terminal::DrawNotice() {
+  std::vector<std::string> rows;
+  std::string row;
+  std::size_t start = 0;
+  while (start < notice_.size()) {
+    std::size_t stop = notice_.find(' ', start);
+    if (stop == std::string::npos) stop = notice_.size();
+    const std::string word = notice_.substr(start, stop - start);
+    if (!row.empty() && row.size() + 1 + word.size() > kNoticeWidth) {
+      rows.push_back(row);
+      row.clear();
+    }
+    row += (row.empty() ? "" : " ") + word;
+    start = stop + 1;
+  }
+  rows.push_back(row);
+  rows.push_back("");
+  rows.push_back("Press any key to go on.");
+  const int top = (kScreenRows - static_cast<int>(rows.size())) / 2 - 1;
+  if (colour_) attrset(COLOR_PAIR(brightByBold_ ? 5 : 13) | (brightByBold_ ? A_BOLD : 0));
+  for (int r = -1; r <= static_cast<int>(rows.size()); ++r) {
+    mvhline(top + r, 0, ' ', kScreenCols);
+    if (r >= 0 && r < static_cast<int>(rows.size())) mvaddstr(top + r, 2, rows[r].c_str());
+  }
+  attrset(A_NORMAL);
+  curs_set(0);
+}
+
+void Terminal::Notice(std::string_view text) {
+  notice_ = text.empty() ? " " : std::string(text);
+  DrawCells();
 }
 
 // Curses learns of a new size only when keys are read; a resize during a
@@ -210,6 +252,16 @@ void Terminal::Draw(const Screen& s) {
 }
 
 Key Terminal::ReadKey() {
+  for (;;) {
+    const Key key = NextKey();
+    // The key that takes a notice away does nothing else.
+    if (key.kind == KeyKind::kEnd || notice_.empty()) return key;
+    notice_.clear();
+    DrawCells();
+  }
+}
+
+Key Terminal::NextKey() {
   int errors = 0;
   for (;;) {
     wint_t ch = 0;

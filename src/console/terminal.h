@@ -23,12 +23,15 @@ class Terminal : public Display, public Keyboard {
   void BeforeAnswer(const Screen& s) override { Draw(s); }
   void Present(const Screen& s) override { Draw(s); }
   void AfterAnswer(const Screen& s, std::string_view) override { Draw(s); }
+  void Notice(std::string_view text) override;
   Key ReadKey() override;
 
  private:
   Terminal() = default;
   void Draw(const Screen& s);
   void DrawCells();
+  void DrawNotice();
+  Key NextKey();
   void CheckSize();
   void FollowResize();
 
@@ -37,6 +40,7 @@ class Terminal : public Display, public Keyboard {
   bool brightByBold_ = false;  // only 8 colours: the bright half is bold
   bool fits_ = true;
   Screen shown_;
+  std::string notice_;  // shown over the cells until the next key
 };
 
 // Async-signal-safe: writes the terminal's saved reset strings and sets its

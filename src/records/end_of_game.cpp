@@ -82,6 +82,7 @@ void WriteRecords(Game& g) {
   SaveStats(g);
   if (s.day == 28) Update28DayTable(g);
   if (s.day == 56) Update56DayTable(g);
+  if (g.onRecordsWritten != nullptr) g.onRecordsWritten(g);
   g.recordsWritten = true;
   ReleaseSignals();
 }

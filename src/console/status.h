@@ -1,0 +1,23 @@
+// The one way a failure travels: a Status is OK, or an error with a reason
+// a player can read ("No space left on device"). End of input alone travels
+// as an exception, since it ends the game from any prompt.
+#pragma once
+
+#include <string>
+#include <utility>
+
+class Status {
+ public:
+  Status() = default;
+  static Status OK() { return Status(); }
+  static Status Error(std::string reason) { return Status(std::move(reason), true); }
+
+  bool ok() const { return !failed_; }
+  const std::string& reason() const { return reason_; }
+
+ private:
+  Status(std::string reason, bool failed) : reason_(std::move(reason)), failed_(failed) {}
+
+  std::string reason_;
+  bool failed_ = false;
+};
