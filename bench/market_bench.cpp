@@ -6,8 +6,8 @@
 #include <string>
 
 #include "console/chance.h"
-#include "game/builtin_data.h"
-#include "game/game.h"
+#include "core/builtin_data.h"
+#include "core/game.h"
 #include "market/company_lifecycle.h"
 #include "market/daily_news.h"
 #include "market/market_index.h"

@@ -9,7 +9,7 @@
 #include <iterator>
 #include <string>
 
-#include "game/game.h"
+#include "core/game.h"
 #include "records/high_scores.h"
 #include "records/stats_book.h"
 
@@ -45,8 +45,7 @@ void RoundTrip(const std::string& name, const std::uint8_t* data, std::size_t si
   const std::string path = g.dataDir + "/" + name;
   Put(path, data, size);
   load(g);
-  save(g);
-  if (g.saveFailed) std::abort();
+  if (!save(g).ok()) std::abort();
   const std::string first = Get(path);
   Game again;
   again.state = CreateGameState();
@@ -60,9 +59,9 @@ void RoundTrip(const std::string& name, const std::uint8_t* data, std::size_t si
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   RoundTrip(
-      "TICKR4.TK4", data, size, [](Game& g) { LoadStats(g); }, [](Game& g) { SaveStats(g); });
+      "TICKR4.TK4", data, size, [](Game& g) { LoadStats(g); }, [](Game& g) { return SaveStats(g); });
   RoundTrip(
       "TICKR4.TXT", data, size, [](Game& g) { LoadHighScores(g, "TICKR4.TXT"); },
-      [](Game& g) { SaveHighScores(g, "TICKR4.TXT"); });
+      [](Game& g) { return SaveHighScores(g, "TICKR4.TXT"); });
   return 0;
 }

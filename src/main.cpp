@@ -21,8 +21,8 @@
 #include "console/screen_log.h"
 #include "console/signals.h"
 #include "console/terminal.h"
-#include "game/game.h"
-#include "game/play.h"
+#include "core/game.h"
+#include "flow/play.h"
 
 int main(int argc, char** argv) {
   const CommandLineResult cl = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/stats.h"
 #include "market/company_lifecycle.h"
 #include "market/market_index.h"
 #include "records/stats_book.h"

@@ -1,4 +1,4 @@
-#include "game/day_loop.h"
+#include "flow/day_loop.h"
 
 #include <gtest/gtest.h>
 

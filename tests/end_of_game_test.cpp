@@ -12,7 +12,8 @@
 
 #include "console/input.h"
 #include "records/high_scores.h"
-#include "records/record_file.h"
+#include "records/stats_book.h"
+#include "console/record_file.h"
 #include "support/temp_folder.h"
 #include "support/test_game.h"
 
@@ -105,7 +106,7 @@ TEST(EndOfGame, ResultsValueHoldingsAndShowTheLine) {
   EXPECT_EQ(CellColour(e.t.con().screen, 1, 1), 7);
   EXPECT_EQ(s.stats.slot[20].value, 1.96f);
   // The table takes the floor.
-  EXPECT_EQ(ReadRecordLines(e.Path(kOverallTableFile))[1], " 1.95 ");
+  EXPECT_EQ(FileLines(e.Path(kOverallTableFile))[1], " 1.95 ");
 }
 
 TEST(EndOfGame, ResultColoursAndStripes) {
@@ -146,6 +147,7 @@ TEST(EndOfGame, RecordsAreStrictAndPassInPlayerOrder) {
   book.slot[1] = {"Old  1999", 12346};
   book.slot[6] = {"x", 10};
   book.slot[20] = {"", 5};
+  ASSERT_TRUE(SaveStats(e.t.game).ok());  // the book as start-up read it
   e.AddPlayer("Ann", 12346);  // equal to the most money: not a record
   e.AddPlayer("Bob", 12347);  // a penny more
   e.AddPlayer("Cy", 12347);   // equal to Bob's
@@ -165,7 +167,7 @@ TEST(EndOfGame, RecordsAreStrictAndPassInPlayerOrder) {
   EXPECT_FLOAT_EQ(book.slot[20].value, 5 + 1.96f + 1.96f + 1.96f);
   EXPECT_FLOAT_EQ(book.slot[7].value, book.slot[20].value / 13);
 
-  const auto saved = ReadRecordLines(e.Path("TICKR4.TK4"));
+  const auto saved = FileLines(e.Path("TICKR4.TK4"));
   ASSERT_EQ(saved.size(), 40u);
   EXPECT_EQ(saved[0], "Bob  2026");
   EXPECT_EQ(saved[10], "Everyone since  1998");
@@ -234,8 +236,8 @@ TEST(EndOfGame, TablesShownAreReadBackFromTheirFiles) {
     EXPECT_EQ(row2.substr(0, 8), " 1 . Ann") << screen;
     EXPECT_NE(text.find(" 2 . John "), std::string::npos) << screen;
   }
-  EXPECT_EQ(ReadRecordLines(e.Path("TICKR428.TXT"))[0], "Ann");
-  EXPECT_EQ(ReadRecordLines(e.Path("TICKR428.TXT"))[2], " 2026 ");
+  EXPECT_EQ(FileLines(e.Path("TICKR428.TXT"))[0], "Ann");
+  EXPECT_EQ(FileLines(e.Path("TICKR428.TXT"))[2], " 2026 ");
 }
 
 // Refuses to create any file, as a folder without write permission does.
@@ -264,7 +266,7 @@ TEST(EndOfGame, FolderThatCannotBeWrittenKeepsTheOldFilesAndGoesOn) {
   e.Answers(4);
   EndOfGameResults(e.t.game);
 
-  EXPECT_TRUE(e.t.game.saveFailed);
+  EXPECT_EQ(e.t.game.recordsStatus.reason(), std::strerror(EACCES));
   EXPECT_TRUE(e.t.game.recordsWritten);
   EXPECT_EQ(GetBytes(e.Path("TICKR4.TXT")), table);
   EXPECT_EQ(GetBytes(e.Path("TICKR428.TXT")), table);
@@ -303,10 +305,10 @@ TEST(EndOfGame, InputThatEndsAfterTheRecordsKeepsThemAll) {
   EXPECT_FALSE(e.t.game.recordsWritten);
   EXPECT_THROW(EndOfGameResults(e.t.game), InputEnded);
   EXPECT_TRUE(e.t.game.recordsWritten);
-  EXPECT_FALSE(e.t.game.saveFailed);
+  EXPECT_TRUE(e.t.game.recordsStatus.ok());
   EXPECT_EQ(e.dir.Names(), (Names{"TICKR4.TK4", "TICKR4.TXT", "TICKR428.TXT"}));
-  EXPECT_EQ(ReadRecordLines(e.Path("TICKR428.TXT")).size(), 80u);
-  EXPECT_EQ(ReadRecordLines(e.Path("TICKR4.TK4")).size(), 40u);
+  EXPECT_EQ(FileLines(e.Path("TICKR428.TXT")).size(), 80u);
+  EXPECT_EQ(FileLines(e.Path("TICKR4.TK4")).size(), 40u);
 }
 
 }  // namespace

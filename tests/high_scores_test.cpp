@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "records/record_file.h"
+#include "console/record_file.h"
 #include "support/temp_folder.h"
 #include "support/test_game.h"
 
@@ -162,8 +162,9 @@ TEST(HighScores, ShowDrawsTheColumns) {
   sh.tb.E(3) = HighScoreEntry{"John Abel", 0, 0, 0};
   sh.tb.E(10) = HighScoreEntry{"Tenth", -0.5f, 2001, 3};
   SaveHighScores(sh.tb.t.game, kOverallTableFile);
-  sh.tb.Set({});  // the screen shows the file, not what was in memory
-  ShowHighScores(sh.tb.t.game, kOverallTableFile, "Overall High Scores");
+  sh.tb.Set({});
+  LoadHighScores(sh.tb.t.game, kOverallTableFile);
+  ShowHighScores(sh.tb.t.con(), sh.tb.t.state().highScores, "Overall High Scores");
 
   const Screen& s = sh.S();
   EXPECT_EQ(RowText(s, 1).substr(0, 65),
@@ -199,7 +200,8 @@ TEST(HighScores, ShowDrawsTheColumns) {
 
 TEST(HighScores, ShowOfAMissingFileIsAnEmptyTable) {
   Shown sh;
-  ShowHighScores(sh.tb.t.game, kDay28TableFile, "28th Day High Scores");
+  LoadHighScores(sh.tb.t.game, kDay28TableFile);
+  ShowHighScores(sh.tb.t.con(), sh.tb.t.state().highScores, "28th Day High Scores");
   EXPECT_EQ(RowText(sh.S(), 2).substr(0, 5), " 1 . ");
   EXPECT_EQ(sh.Cols(2, 32, 5), "    0");
   EXPECT_EQ(sh.Cols(2, 59, 6),
@@ -219,7 +221,7 @@ TEST(HighScores, FileHoldsEightyLinesAndReadsBack) {
       "Smith, Jones\r\n .5 \r\n 2026 \r\n 1200 \r\n# Zed \xC2\xA3\r\n 0 \r\n 2026 \r\n 3 \r\n";
   const std::string tail = "P20\r\n 0 \r\n 0 \r\n 10 \r\n";
   EXPECT_EQ(bytes.substr(0, head.size()), head);
-  EXPECT_EQ(ReadRecordLines(sh.dir.File(kDay56TableFile)).size(), 80u);
+  EXPECT_EQ(FileLines(sh.dir.File(kDay56TableFile)).size(), 80u);
   EXPECT_EQ(bytes.substr(bytes.size() - tail.size()), tail);
 
   sh.tb.Set({7, 7});

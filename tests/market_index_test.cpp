@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "core/queries.h"
 #include "support/test_game.h"
 
 namespace {

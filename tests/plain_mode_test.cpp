@@ -85,7 +85,7 @@ TEST(PlainKeyboard, AHugeLineTypesOnlyItsFirstBytes) {
   std::size_t chars = 0;
   Key key;
   while ((key = keyboard.ReadKey()).kind == KeyKind::kChar) ++chars;
-  EXPECT_EQ(chars, kMostLineBytes);
+  EXPECT_EQ(chars, kMaxLineBytes);
   EXPECT_EQ(key.kind, KeyKind::kEnter);
   std::string next;
   while ((key = keyboard.ReadKey()).kind == KeyKind::kChar) next.push_back(static_cast<char>(key.ch));

@@ -1,4 +1,4 @@
-#include "game/play.h"
+#include "flow/play.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +26,7 @@ TEST(PlayGame, TheEndOfInputDecidesTheStatus) {
     TestGame t(true, 7);
     t.Lines({"2"});
     t.game.recordsWritten = c.recordsWritten;
-    t.game.saveFailed = c.saveFailed;
+    if (c.saveFailed) t.game.recordsStatus = Status::Error("No space left on device");
     std::ostringstream err;
     EXPECT_EQ(PlayGame(t.game, 1234, ResumeChoice::kNew, err), c.status);
     EXPECT_EQ(err.str(), c.message);

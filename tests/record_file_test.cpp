@@ -1,4 +1,4 @@
-#include "records/record_file.h"
+#include "console/record_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "support/temp_folder.h"
-#include "support/test_game.h"
 
 namespace {
 
@@ -29,7 +28,8 @@ class ReadDamage : public ::testing::TestWithParam<ReadCase> {};
 TEST_P(ReadDamage, GivesTheLinesThatStand) {
   TempFolder dir;
   PutBytes(dir.File("F.TXT"), GetParam().bytes);
-  EXPECT_EQ(ReadRecordLines(dir.File("F.TXT")), GetParam().lines) << GetParam().what;
+  EXPECT_EQ(ReadRecordLines(nullptr, dir.path, "F.TXT", kAllLines), GetParam().lines);
+  EXPECT_EQ(SplitRecordLines(GetParam().bytes), GetParam().lines) << "the same from memory";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -38,8 +38,11 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"empty", "", {}},
         ReadCase{"truncated mid-line", "Ann\r\n 3.5 \r\n 20", {"Ann", " 3.5 ", " 20"}},
         ReadCase{"LF only", "Ann\n 3.5 \n", {"Ann", " 3.5 "}},
-        ReadCase{"CR only", "Ann\r 3.5 \r", {"Ann\r 3.5 "}},
-        ReadCase{"one CR removed per line", "Ann\r\r\n\r\n", {"Ann\r", ""}},
+        ReadCase{"CR only", "Ann\r 3.5 \r", {"Ann", " 3.5 "}},
+        ReadCase{"CR only, no final end", "Ann\r 3.5 ", {"Ann", " 3.5 "}},
+        ReadCase{"CR, CR LF, LF mixed", "a\rb\r\nc\nd", {"a", "b", "c", "d"}},
+        ReadCase{"CR CR LF is an empty line", "Ann\r\r\n\r\n", {"Ann", "", ""}},
+        ReadCase{"LF CR is two ends", "a\n\rb", {"a", "", "b"}},
         ReadCase{"no final line end, CR kept off", "Ann\r\nBob\r", {"Ann", "Bob"}},
         ReadCase{"NUL bytes",
                  std::string("A\0n\r\n\0\r\n", 8),
@@ -66,21 +69,21 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(RecordFile, MissingOrUnreadableGivesNoLines) {
   TempFolder dir;
-  EXPECT_TRUE(ReadRecordLines(dir.File("NONE.TXT")).empty());
-  EXPECT_TRUE(ReadRecordLines(dir.path).empty());  // a folder
+  EXPECT_TRUE(ReadRecordLines(nullptr, dir.path, "NONE.TXT", kAllLines).empty());
+  EXPECT_TRUE(ReadRecordLines(nullptr, "", dir.path, kAllLines).empty());  // a folder
 }
 
 TEST(RecordFile, PipeOrDeviceInPlaceOfAFileReadsAsMissing) {
   TempFolder dir;
   ASSERT_EQ(mkfifo(dir.File("PIPE").c_str(), 0600), 0);
-  EXPECT_TRUE(ReadRecordLines(dir.File("PIPE")).empty());  // no writer: must not block
-  EXPECT_TRUE(ReadRecordLines("/dev/zero").empty());       // must not read for ever
+  EXPECT_TRUE(ReadRecordLines(nullptr, dir.path, "PIPE", kAllLines).empty());  // no writer: must not block
+  EXPECT_TRUE(ReadRecordLines(nullptr, "/dev", "zero", kAllLines).empty());  // must not read for ever
 }
 
 TEST(RecordFile, HugeLineIsCutAndTheRestStillReads) {
   TempFolder dir;
   PutBytes(dir.File("F.TXT"), std::string(1 << 20, 'x') + "\r\n 5 \r\n");
-  const Lines lines = ReadRecordLines(dir.File("F.TXT"));
+  const Lines lines = FileLines(dir.File("F.TXT"));
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_GT(lines[0].size(), 1000u);
   EXPECT_LT(lines[0].size(), 1u << 20);
@@ -93,7 +96,7 @@ TEST(RecordFile, HugeUtf8LineIsCutBetweenCharacters) {
   std::string line;
   while (line.size() < (1 << 20)) line += "\xC2\xA3";
   PutBytes(dir.File("F.TXT"), " " + line + "\r\n");  // odd start: a cut may fall mid-character
-  const Lines lines = ReadRecordLines(dir.File("F.TXT"));
+  const Lines lines = FileLines(dir.File("F.TXT"));
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_GT(lines[0].size(), 1000u);
   EXPECT_EQ(lines[0].substr(1).find_first_not_of('\x9C'), std::string::npos);
@@ -108,9 +111,14 @@ TEST(RecordFile, BinaryFileReads) {
     bytes.push_back(static_cast<char>(state >> 24));
   }
   PutBytes(dir.File("F.TXT"), bytes);
-  const Lines lines = ReadRecordLines(dir.File("F.TXT"));
-  const auto lfs = std::count(bytes.begin(), bytes.end(), '\n');
-  EXPECT_EQ(static_cast<long>(lines.size()), lfs + (bytes.back() == '\n' ? 0 : 1));
+  const Lines lines = FileLines(dir.File("F.TXT"));
+  // Every CR ends a line, and every LF but the one of a CR LF.
+  long ends = 0;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    ends += bytes[i] == '\r' || (bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r'));
+  }
+  const bool openEnd = bytes.back() != '\n' && bytes.back() != '\r';
+  EXPECT_EQ(static_cast<long>(lines.size()), ends + (openEnd ? 1 : 0));
 }
 
 TEST(RecordFile, TenThousandLines) {
@@ -118,7 +126,7 @@ TEST(RecordFile, TenThousandLines) {
   std::string bytes;
   for (int i = 1; i <= 10000; ++i) bytes += "line " + std::to_string(i) + "\r\n";
   PutBytes(dir.File("F.TXT"), bytes);
-  const Lines lines = ReadRecordLines(dir.File("F.TXT"));
+  const Lines lines = FileLines(dir.File("F.TXT"));
   ASSERT_EQ(lines.size(), 10000u);
   EXPECT_EQ(lines.front(), "line 1");
   EXPECT_EQ(lines.back(), "line 10000");
@@ -130,12 +138,12 @@ TEST(RecordFile, WritesUtf8WithCrLfAndReadsBack) {
                        "\x9C"
                        "3",
                        "", "Smith, Jones"};
-  std::string error;
-  ASSERT_TRUE(WriteRecordFile(nullptr, dir.File("F.TXT"), lines, &error)) << error;
+  const Status written = WriteRecordFile(nullptr, dir.path, "F.TXT", lines);
+  ASSERT_TRUE(written.ok()) << written.reason();
   EXPECT_EQ(GetBytes(dir.File("F.TXT")),
             "Ann\r\n 1.5 \r\n\xC2\xA3"
             "3\r\n\r\nSmith, Jones\r\n");
-  EXPECT_EQ(ReadRecordLines(dir.File("F.TXT")), lines);
+  EXPECT_EQ(FileLines(dir.File("F.TXT")), lines);
   EXPECT_EQ(dir.Names(), std::vector<std::string>{"F.TXT"});
 }
 
@@ -145,8 +153,8 @@ TEST(RecordFile, EveryCodeSurvivesARoundTrip) {
   for (int c = 0; c < 256; ++c) {
     if (c != '\n' && c != '\r') all.push_back(static_cast<char>(c));
   }
-  ASSERT_TRUE(WriteRecordFile(nullptr, dir.File("F.TXT"), {all}, nullptr));
-  EXPECT_EQ(ReadRecordLines(dir.File("F.TXT")), Lines{all});
+  ASSERT_TRUE(WriteRecordFile(nullptr, dir.path, "F.TXT", {all}).ok());
+  EXPECT_EQ(FileLines(dir.File("F.TXT")), Lines{all});
 }
 
 // Real calls, except the one named, which fails with EIO; writes may also be
@@ -161,6 +169,9 @@ class FaultyOps : public FileOps {
   long Write(int fd, const void* data, unsigned long size) override {
     if (Fails("write")) return -1;
     return FileOps::Write(fd, data, trickle && size > 0 ? 1 : size);
+  }
+  int Fchmod(int fd, mode_t mode) override {
+    return Fails("fchmod") ? -1 : FileOps::Fchmod(fd, mode);
   }
   int Fsync(int fd) override { return Fails("fsync") ? -1 : FileOps::Fsync(fd); }
   int Close(int fd) override {
@@ -188,45 +199,34 @@ TEST_P(WriteFault, LeavesTheOldFileWholeAndNoTemporary) {
   PutBytes(dir.File("F.TXT"), old);
   FaultyOps ops;
   ops.failAt = GetParam();
-  std::string error;
-  EXPECT_FALSE(WriteRecordFile(&ops, dir.File("F.TXT"), {"new", "lines"}, &error));
-  EXPECT_EQ(error, std::strerror(EIO));
+  const Status written = WriteRecordFile(&ops, dir.path, "F.TXT", {"new", "lines"});
+  EXPECT_FALSE(written.ok());
+  EXPECT_EQ(written.reason(), std::strerror(EIO));
   EXPECT_EQ(GetBytes(dir.File("F.TXT")), old);
   EXPECT_EQ(dir.Names(), std::vector<std::string>{"F.TXT"});
 }
 
 INSTANTIATE_TEST_SUITE_P(RecordFile, WriteFault,
-                         ::testing::Values("open", "write", "fsync", "close", "rename"));
+                         ::testing::Values("open", "fchmod", "write", "fsync", "close", "rename"));
 
 TEST(RecordFile, ShortWritesStillWriteEverything) {
   TempFolder dir;
   FaultyOps ops;
   ops.trickle = true;
-  ASSERT_TRUE(WriteRecordFile(&ops, dir.File("F.TXT"), {"Ann", " 2 "}, nullptr));
+  ASSERT_TRUE(WriteRecordFile(&ops, dir.path, "F.TXT", {"Ann", " 2 "}).ok());
   EXPECT_EQ(GetBytes(dir.File("F.TXT")), "Ann\r\n 2 \r\n");
 }
 
 TEST(RecordFile, PathIsInTheDataFolder) {
-  TestGame t;
-  EXPECT_EQ(RecordPath(t.game, "TICKR4.TXT"), "TICKR4.TXT");
-  t.game.dataDir = "/some/where";
-  EXPECT_EQ(RecordPath(t.game, "TICKR4.TXT"), "/some/where/TICKR4.TXT");
+  EXPECT_EQ(FolderFile("", "TICKR4.TXT"), "TICKR4.TXT");
+  EXPECT_EQ(FolderFile("/some/where", "TICKR4.TXT"), "/some/where/TICKR4.TXT");
 }
 
-TEST(RecordFile, SaveToAFolderThatCannotBeWrittenSaysSoAndGoesOn) {
+TEST(RecordFile, FolderThatIsAFileFailsWithItsReason) {
   TempFolder dir;
   PutBytes(dir.File("plain"), "x");
-  TestGame t;
-  t.game.dataDir = dir.File("plain");  // a file, not a folder
-  Locate(t.con(), 5, 1);
-  SaveRecordFile(t.game, "TICKR4.TK4", {"a"});
-  EXPECT_TRUE(t.game.saveFailed);
-  const std::string expected =
-      "Could not save " + dir.File("plain") + "/TICKR4.TK4: " + std::strerror(ENOTDIR);
-  EXPECT_EQ(RowText(t.con().screen, 5).substr(0, expected.size()), expected);
-  EXPECT_EQ(CellColour(t.con().screen, 5, 1), 12);
-  EXPECT_EQ(t.con().screen.row, 6);
-  EXPECT_EQ(t.con().screen.col, 1);
+  const Status written = WriteRecordFile(nullptr, dir.File("plain"), "TICKR4.TK4", {"a"});
+  EXPECT_EQ(written.reason(), std::strerror(ENOTDIR));
   EXPECT_EQ(GetBytes(dir.File("plain")), "x");
 }
 

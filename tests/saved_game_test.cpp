@@ -1,4 +1,4 @@
-#include "game/saved_game.h"
+#include "flow/saved_game.h"
 
 #include <gtest/gtest.h>
 
@@ -18,10 +18,10 @@
 #include "console/chance.h"
 #include "console/input.h"
 #include "console/screen.h"
-#include "game/day_loop.h"
-#include "game/game.h"
-#include "game/start_up.h"
-#include "records/record_file.h"
+#include "console/record_file.h"
+#include "core/game.h"
+#include "flow/day_loop.h"
+#include "flow/start_up.h"
 #include "support/temp_folder.h"
 #include "support/test_game.h"
 
@@ -59,7 +59,8 @@ const char* const kOddNames[] = {"Ann, Bob & Co",
                                  "",
                                  "a=b: c; \"d\"",
                                  "\x01\x1B\x7F\xFF\xB0",
-                                 "ends in CR\r",
+                                 // no text holds CR or LF: both end a line
+                                 "\x0B\x0C\x1A tab, feed, EOF",
                                  "x",
                                  "Twenty characters!!"};
 
@@ -812,7 +813,7 @@ TEST(SavedGame, FailedAutosaveIsToldAtOnceAndKeepsTheLastDay) {
   EXPECT_EQ(notices.notices, std::vector<std::string>{told});
   // The game's screen stays as it was: the notice is over it, not in it.
   EXPECT_EQ(ScreenText(t.con().screen), std::string(24, '\n'));
-  EXPECT_FALSE(t.game.saveFailed);
+  EXPECT_TRUE(t.game.recordsStatus.ok());
   // The day before of this same game is the best point to go on from.
   EXPECT_EQ(GetBytes(folder.File("TICKR4.SAV")), first);
   EXPECT_EQ(folder.Names(), kSaveHeld);

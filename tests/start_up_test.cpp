@@ -1,9 +1,9 @@
-#include "game/start_up.h"
+#include "flow/start_up.h"
 
 #include <gtest/gtest.h>
 
 #include "console/input.h"
-#include "game/builtin_data.h"
+#include "core/builtin_data.h"
 #include "support/test_game.h"
 
 TEST(BuiltInData, SurnamesEndAtTheTerminator) {

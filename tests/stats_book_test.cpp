@@ -8,6 +8,7 @@
 
 #include "console/input.h"
 #include "console/screen_routines.h"
+#include "core/stats.h"
 #include "support/temp_folder.h"
 #include "support/test_game.h"
 
@@ -93,8 +94,7 @@ TEST(StatsBook, LoadThenSaveGivesTheSameBytes) {
   b.Put(lines);
   LoadStats(b.t.game);
   EXPECT_EQ(b.Slot(10).holder, "Smith, Jones & Co  1998");
-  SaveStats(b.t.game);
-  EXPECT_FALSE(b.t.game.saveFailed);
+  EXPECT_TRUE(SaveStats(b.t.game).ok());
   EXPECT_EQ(GetBytes(b.Path()), CrLf(lines));
 }
 

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "console/input.h"
-#include "game/day_loop.h"
-#include "game/saved_game.h"
-#include "game/start_up.h"
+#include "flow/day_loop.h"
+#include "flow/saved_game.h"
+#include "flow/start_up.h"
 #include "support/test_game.h"
 
 namespace {

@@ -35,37 +35,6 @@ constexpr char16_t kControlPictures[32] = {
 
 constexpr char32_t kHouse = 0x2302;  // code 127
 
-// Decodes one well-formed UTF-8 sequence at text[pos]: its length, or 0 when
-// the bytes there are not one (stray continuation, overlong form, surrogate,
-// beyond U+10FFFF, cut short).
-std::size_t DecodeUtf8(std::string_view text, std::size_t pos, char32_t& ch) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char lead = byte(pos);
-  if (lead < 0x80) {
-    ch = lead;
-    return 1;
-  }
-  std::size_t length;
-  char32_t min;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2, ch = lead & 0x1F, min = 0x80;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3, ch = lead & 0x0F, min = 0x800;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4, ch = lead & 0x07, min = 0x10000;
-  } else {
-    return 0;
-  }
-  if (text.size() - pos < length) return 0;
-  for (std::size_t i = 1; i < length; ++i) {
-    const unsigned char next = byte(pos + i);
-    if ((next & 0xC0) != 0x80) return 0;
-    ch = (ch << 6) | (next & 0x3F);
-  }
-  if (ch < min || ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF)) return 0;
-  return length;
-}
-
 }  // namespace
 
 char32_t Cp437ToUnicode(unsigned char code) { return code < 128 ? code : kUpperHalf[code - 128]; }
@@ -131,6 +100,34 @@ std::string Utf8ToCp437(std::string_view text) {
     pos += length == 0 ? 1 : length;
   }
   return out;
+}
+
+std::size_t DecodeUtf8(std::string_view text, std::size_t pos, char32_t& ch) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(pos);
+  if (lead < 0x80) {
+    ch = lead;
+    return 1;
+  }
+  std::size_t length;
+  char32_t min;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2, ch = lead & 0x1F, min = 0x80;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3, ch = lead & 0x0F, min = 0x800;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4, ch = lead & 0x07, min = 0x10000;
+  } else {
+    return 0;
+  }
+  if (text.size() - pos < length) return 0;
+  for (std::size_t i = 1; i < length; ++i) {
+    const unsigned char next = byte(pos + i);
+    if ((next & 0xC0) != 0x80) return 0;
+    ch = (ch << 6) | (next & 0x3F);
+  }
+  if (ch < min || ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF)) return 0;
+  return length;
 }
 
 bool IsValidUtf8(std::string_view text) {

@@ -1,6 +1,7 @@
 // Code page 437 and its meeting points with UTF-8.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,10 @@ int UnicodeToCp437(char32_t ch);
 std::string Cp437ToUtf8(std::string_view text);
 std::string Cp437GlyphsToUtf8(std::string_view text);
 std::string Utf8ToCp437(std::string_view text);
+// The one UTF-8 decoder: decodes the well-formed sequence at text[pos] into
+// `ch` and gives its length, or 0 when the bytes there are not one (a stray
+// continuation, an overlong form, a surrogate, beyond U+10FFFF, cut short).
+std::size_t DecodeUtf8(std::string_view text, std::size_t pos, char32_t& ch);
 // True when the bytes are valid UTF-8.
 bool IsValidUtf8(std::string_view text);
 // Appends one character as UTF-8.

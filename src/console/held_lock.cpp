@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <utility>
 
+#include "console/signals.h"
+
 namespace {
 
 // A holder removes its lock file as it lets go, so a file opened just before
@@ -17,12 +19,15 @@ constexpr int kLockAttempts = 20;
 }  // namespace
 
 HeldLock::HeldLock(HeldLock&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)) {}
+    : fd_(std::exchange(other.fd_, -1)),
+      ticket_(std::exchange(other.ticket_, -1)),
+      path_(std::move(other.path_)) {}
 
 HeldLock& HeldLock::operator=(HeldLock&& other) noexcept {
   if (this != &other) {
     Release();
     fd_ = std::exchange(other.fd_, -1);
+    ticket_ = std::exchange(other.ticket_, -1);
     path_ = std::move(other.path_);
   }
   return *this;
@@ -47,6 +52,9 @@ LockResult HeldLock::TryHold(const std::string& path) {
         locked.st_dev == named.st_dev && locked.st_ino == named.st_ino) {
       fd_ = fd;
       path_ = path;
+      // An ending signal removes the file while the lock is still held, as
+      // Release does.
+      ticket_ = WatchTemporaryFile(path_.c_str());
       return LockResult::kHeld;
     }
     ::close(fd);
@@ -57,6 +65,8 @@ LockResult HeldLock::TryHold(const std::string& path) {
 void HeldLock::Release() {
   if (fd_ < 0) return;
   ::unlink(path_.c_str());
+  UnwatchTemporaryFile(ticket_);
+  ticket_ = -1;
   ::close(fd_);
   fd_ = -1;
   path_.clear();

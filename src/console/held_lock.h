@@ -29,5 +29,6 @@ class HeldLock {
 
  private:
   int fd_ = -1;
+  int ticket_ = -1;  // the signal handlers' watch on the file
   std::string path_;
 };

@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-struct Console;
+#include "console/limits.h"
 
-inline constexpr int kMaxLineLength = 255;
+struct Console;
 
 // Thrown when the keyboard input ends at a prompt; the program unwinds to
 // main, which restores the terminal and decides the exit status.

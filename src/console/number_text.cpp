@@ -1,9 +1,11 @@
 #include "console/number_text.h"
 
-#include <algorithm>
+#include <bit>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -15,45 +17,103 @@ std::string NotFiniteText(float value) {
   return value < 0 ? "-INF" : " INF";
 }
 
-// The exact decimal digits of a finite, non-zero float's magnitude:
-// value = 0.d1 d2 d3 ... x 10^exponent with d1 != 0. Every float has at most
-// 112 significant decimal digits and glibc prints them exactly, the rest zeros.
-struct Digits {
-  std::string digits;
-  int exponent = 0;
-};
-
-Digits ExactDigits(float value) {
-  char text[160];
-  std::snprintf(text, sizeof text, "%.120e", std::fabs(static_cast<double>(value)));
-  Digits d;
-  d.digits.push_back(text[0]);
-  const char* p = text + 2;  // past "d."
-  while (*p != 'e') d.digits.push_back(*p++);
-  d.exponent = std::atoi(p + 1) + 1;
-  return d;
+// Whether a finite magnitude lies exactly half-way between its two
+// neighbours with `places` decimals (a negative count rounds to tens,
+// hundreds, ...). With the magnitude written as m * 2^e, m odd, twice the
+// magnitude times 10^places is an odd whole number exactly when
+// e = -(places + 1) and, for negative places, 5^-places divides m.
+bool IsHalfway(float magnitude, int places) {
+  const auto bits = std::bit_cast<std::uint32_t>(magnitude);
+  const std::uint32_t biased = bits >> 23;
+  std::uint32_t m = bits & 0x7FFFFFu;
+  int e = -149;  // subnormals, and the scale of every mantissa below
+  if (biased != 0) {
+    m |= 0x800000u;
+    e = static_cast<int>(biased) - 150;
+  }
+  if (m == 0) return false;
+  const int zeros = std::countr_zero(m);
+  m >>= zeros;
+  e += zeros;
+  if (e != -(places + 1)) return false;
+  for (int i = places; i < 0; ++i) {
+    if (m % 5 != 0) return false;
+    m /= 5;
+  }
+  return true;
 }
 
-// Keeps the first `keep` digits, the next one deciding: 5 or more rounds the
-// kept digits up (with carry), anything less leaves them. A carry out of the
-// first digit adds a leading 1 and raises the exponent (all kept digits are
-// then zeros).
-void RoundDigits(Digits& d, std::size_t keep) {
-  if (d.digits.size() <= keep) return;
-  const bool up = d.digits[keep] >= '5';
-  d.digits.resize(keep);
-  if (!up) return;
-  std::size_t i = keep;
-  while (i > 0) {
-    --i;
-    if (d.digits[i] != '9') {
-      ++d.digits[i];
-      return;
+// Adds one to the last digit of a run of digits (a point among them is
+// passed over), carrying; true when the carry runs out of the first digit,
+// which leaves them all 0.
+bool CarryUp(char* first, char* last) {
+  while (last != first) {
+    --last;
+    if (*last == '.') continue;
+    if (*last != '9') {
+      ++*last;
+      return false;
     }
-    d.digits[i] = '0';
+    *last = '0';
   }
-  d.digits.insert(d.digits.begin(), '1');
-  ++d.exponent;
+  return true;
+}
+
+// The magnitude with `places` decimals, "w.f" or "w" for none, rounded as
+// the game rounds; the buffer has room for 41 + places characters.
+// std::to_chars rounds the exact binary value to the nearest, and a half-way
+// value to the even neighbour, while the game looks at the first digit
+// dropped alone: 5 or more rounds up. So a half-way value is written with one
+// decimal more, which is exact and ends in that 5, and rounded up here.
+char* FixedChars(char* first, char* last, float magnitude, int places) {
+  if (!IsHalfway(magnitude, places)) {
+    return std::to_chars(first, last, static_cast<double>(magnitude), std::chars_format::fixed,
+                         places)
+        .ptr;
+  }
+  char* end = std::to_chars(first, last, static_cast<double>(magnitude), std::chars_format::fixed,
+                            places + 1)
+                  .ptr;
+  --end;                      // the 5
+  if (places == 0) --end;     // and the point before it
+  if (CarryUp(first, end)) {  // 9.5 becomes 10
+    std::memmove(first + 1, first, static_cast<std::size_t>(end - first));
+    *first = '1';
+    ++end;
+  }
+  return end;
+}
+
+constexpr int kSignificant = 7;
+
+// The seven significant digits of a finite, non-zero magnitude, rounded as
+// the game rounds; gives the power of ten of the first digit.
+int SevenDigits(float magnitude, char (&digits)[kSignificant]) {
+  // "d.ddddddde+XX", with as many digits after the point as asked for.
+  char text[32];
+  const auto scientific = [&text, magnitude](int precision) {
+    const char* end = std::to_chars(text, text + sizeof text, static_cast<double>(magnitude),
+                                    std::chars_format::scientific, precision)
+                          .ptr;
+    const char* p = text + precision + 3;  // the sign of the exponent
+    const bool negative = *p == '-';
+    int power = 0;
+    for (++p; p < end; ++p) power = power * 10 + (*p - '0');
+    return negative ? -power : power;
+  };
+  int power = scientific(kSignificant - 1);
+  // A value carried up into the next power of ten ended in 9s and was not
+  // half-way at its seventh digit, so the power read here is its own. A
+  // half-way value is exact with one digit more, its 5, and rounds up.
+  const bool halfway = IsHalfway(magnitude, kSignificant - 1 - power);
+  if (halfway) power = scientific(kSignificant);
+  digits[0] = text[0];
+  for (int i = 1; i < kSignificant; ++i) digits[i] = text[i + 1];
+  if (halfway && CarryUp(digits, digits + kSignificant)) {
+    digits[0] = '1';
+    ++power;
+  }
+  return power;
 }
 
 }  // namespace
@@ -62,34 +122,49 @@ std::string NumberText(float value) {
   if (!std::isfinite(value)) return NotFiniteText(value);
   if (value == 0) return " 0";  // -0 too: zero is never signed
 
-  std::string text = value < 0 ? "-" : " ";
-  Digits d = ExactDigits(value);
-  RoundDigits(d, 7);
-  while (d.digits.size() > 1 && d.digits.back() == '0') d.digits.pop_back();
-  const int count = static_cast<int>(d.digits.size());
+  char digits[kSignificant];
+  const int power = SevenDigits(std::fabs(value), digits);
+  int count = kSignificant;
+  while (count > 1 && digits[count - 1] == '0') --count;
 
-  // Digits before the point are `exponent` (zeros of a whole number
+  // At most a sign, 7 digits, a point and 7 zeros, or "d.ddddddE-45".
+  char text[24];
+  int n = 0;
+  text[n++] = value < 0 ? '-' : ' ';
+  // Digits before the point are power + 1 (zeros of a whole number
   // included); after it, the zeros that follow the point count too.
-  const int before = d.exponent;
-  const int after = count - d.exponent;
-  if (before > 7 || after > 7) {
-    const int exponent = d.exponent - 1;
-    text += d.digits[0];
-    if (count > 1) text.append(".").append(d.digits, 1);
-    text += exponent < 0 ? "E-" : "E+";
-    text += std::to_string(exponent < 0 ? -exponent : exponent);
-    return text;
-  }
-  if (before <= 0) {
-    text.append(".").append(static_cast<std::size_t>(-before), '0').append(d.digits);
-  } else if (count <= before) {
-    text.append(d.digits).append(static_cast<std::size_t>(before - count), '0');
+  const int before = power + 1;
+  const int after = count - before;
+  if (before > kSignificant || after > kSignificant) {
+    text[n++] = digits[0];
+    if (count > 1) {
+      text[n++] = '.';
+      for (int i = 1; i < count; ++i) text[n++] = digits[i];
+    }
+    text[n++] = 'E';
+    text[n++] = power < 0 ? '-' : '+';
+    n = static_cast<int>(std::to_chars(text + n, text + sizeof text, std::abs(power)).ptr - text);
+  } else if (before <= 0) {
+    text[n++] = '.';
+    for (int i = before; i < 0; ++i) text[n++] = '0';
+    for (int i = 0; i < count; ++i) text[n++] = digits[i];
   } else {
-    const auto split = static_cast<std::size_t>(before);
-    text.append(d.digits, 0, split).append(".").append(d.digits, split);
+    for (int i = 0; i < before; ++i) text[n++] = i < count ? digits[i] : '0';
+    if (count > before) {
+      text[n++] = '.';
+      for (int i = before; i < count; ++i) text[n++] = digits[i];
+    }
   }
-  return text;
+  return std::string(text, static_cast<std::size_t>(n));
 }
+
+namespace {
+
+bool IsFieldChar(char c) {
+  return c == '#' || c == ',' || c == '.';
+}
+
+}  // namespace
 
 std::string FormattedText(std::string_view format, float value) {
   // The field is the run from the first to the last of "#", "," and ".";
@@ -98,10 +173,6 @@ std::string FormattedText(std::string_view format, float value) {
   if (first == std::string_view::npos) return std::string(format);
   const std::size_t last = format.find_last_of("#,.");
   const std::string_view field = format.substr(first, last - first + 1);
-  std::string lead;
-  for (char c : format.substr(0, last + 1)) {
-    if (c != '#' && c != ',' && c != '.') lead.push_back(c);
-  }
   const std::string_view tail = format.substr(last + 1);
 
   const std::size_t point = field.find('.');
@@ -114,56 +185,68 @@ std::string FormattedText(std::string_view format, float value) {
     for (char c : field.substr(point + 1)) places += c == '#';
   }
 
+  std::string text;
+  for (char c : format.substr(0, last + 1)) {
+    if (!IsFieldChar(c)) text.push_back(c);
+  }
   if (!std::isfinite(value)) {
-    std::string text = NotFiniteText(value);
-    if (text[0] == ' ') text.erase(0, 1);
-    return lead + "%" + text + std::string(tail);
+    const std::string word = NotFiniteText(value);
+    text.append("%").append(word, word[0] == ' ' ? 1 : 0).append(tail);
+    return text;
   }
 
-  // The exact digits of the magnitude in fixed form: every float has at most
-  // 149 decimals, so 150 places hold them all.
-  char exact[220];
-  std::snprintf(exact, sizeof exact, "%.150f", std::fabs(static_cast<double>(value)));
-  const std::string_view exactText = exact;
-  const std::size_t dot = exactText.find('.');
-  Digits d;
-  d.digits = std::string(exactText.substr(0, dot)) + std::string(exactText.substr(dot + 1));
-  d.exponent = static_cast<int>(dot);
-  RoundDigits(d, static_cast<std::size_t>(d.exponent + places));
-
-  std::string intDigits = d.digits.substr(0, static_cast<std::size_t>(d.exponent));
-  const std::string fraction = d.digits.substr(static_cast<std::size_t>(d.exponent));
-  intDigits.erase(0, std::min(intDigits.find_first_not_of('0'), intDigits.size()));
+  // "w...w.f...f" with `places` decimals; the largest float has 39 digits
+  // before the point.
+  const std::size_t room = 48 + static_cast<std::size_t>(places);
+  char small[64];
+  std::string large;
+  char* digits = small;
+  if (room > sizeof small) {
+    large.resize(room);
+    digits = large.data();
+  }
+  const char* end = FixedChars(digits, digits + room, std::fabs(value), places);
+  const std::string_view fixed(digits, static_cast<std::size_t>(end - digits));
+  const std::size_t dot =
+      places > 0 ? fixed.size() - static_cast<std::size_t>(places) - 1 : fixed.size();
+  std::string_view intDigits = fixed.substr(0, dot);
+  const std::string_view fraction = places > 0 ? fixed.substr(dot + 1) : std::string_view();
+  if (intDigits == "0") intDigits = {};
   const bool zero = intDigits.empty() && fraction.find_first_not_of('0') == std::string::npos;
   const bool negative = value < 0 && !zero;
 
-  std::string body;  // the digits before the point, with separators
-  for (std::size_t i = 0; i < intDigits.size(); ++i) {
-    if (separators && i > 0 && (intDigits.size() - i) % 3 == 0) body.push_back(',');
-    body.push_back(intDigits[i]);
-  }
+  // The digits before the point with their separators, a comma for every
+  // group of three counted from the point.
+  const int commas =
+      separators && !intDigits.empty() ? static_cast<int>((intDigits.size() - 1) / 3) : 0;
   const int sign = negative ? 1 : 0;
+  int bodySize = static_cast<int>(intDigits.size()) + commas;
+  bool leadingZero = false;
   bool overflow = false;
-  if (body.empty()) {
+  if (bodySize == 0) {
     // A single 0 before the point when a position is left for it.
     if (sign + 1 <= positions) {
-      body = "0";
+      leadingZero = true;
     } else if (sign > positions) {
-      body = "0";
+      leadingZero = true;
       overflow = true;
     }
+    bodySize = leadingZero ? 1 : 0;
   } else {
-    overflow = sign + static_cast<int>(body.size()) > positions;
+    overflow = sign + bodySize > positions;
   }
 
-  std::string text = lead;
   if (overflow) {
-    text += "%";
+    text.push_back('%');
   } else {
-    text.append(static_cast<std::size_t>(positions - sign - static_cast<int>(body.size())), ' ');
+    text.append(static_cast<std::size_t>(positions - sign - bodySize), ' ');
   }
-  if (negative) text += "-";
-  text += body;
+  if (negative) text.push_back('-');
+  if (leadingZero) text.push_back('0');
+  for (std::size_t i = 0; i < intDigits.size(); ++i) {
+    if (commas > 0 && i > 0 && (intDigits.size() - i) % 3 == 0) text.push_back(',');
+    text.push_back(intDigits[i]);
+  }
   if (point != std::string_view::npos) text.append(".").append(fraction);
   text.append(tail);
   return text;
@@ -171,7 +254,9 @@ std::string FormattedText(std::string_view format, float value) {
 
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 // Significant digits passed on to the converter. Past this many, only
 // whether any later digit is non-zero can matter for the nearest double (a

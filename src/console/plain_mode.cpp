@@ -1,55 +1,15 @@
 #include "console/plain_mode.h"
 
+#include <string>
+
 #include "console/cp437.h"
+#include "console/limits.h"
 #include "console/screen.h"
 
 namespace {
 
 bool IsBlank(unsigned char ch) {
   return ch == 0 || ch == ' ';
-}
-
-// Decodes one UTF-8 character at `i`; a malformed or overlong sequence, or a
-// surrogate, gives -1 and consumes one byte.
-long DecodeUtf8(const std::string& s, std::size_t& i) {
-  const auto b0 = static_cast<unsigned char>(s[i]);
-  int extra = 0;
-  char32_t cp = 0;
-  if (b0 < 0x80) {
-    ++i;
-    return b0;
-  } else if (b0 >= 0xC2 && b0 <= 0xDF) {
-    extra = 1;
-    cp = b0 & 0x1F;
-  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-    extra = 2;
-    cp = b0 & 0x0F;
-  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-    extra = 3;
-    cp = b0 & 0x07;
-  } else {
-    ++i;
-    return -1;
-  }
-  if (i + extra >= s.size()) {  // cut short by the end of the line
-    ++i;
-    return -1;
-  }
-  for (int k = 1; k <= extra; ++k) {
-    const auto b = static_cast<unsigned char>(s[i + k]);
-    if ((b & 0xC0) != 0x80) {
-      ++i;
-      return -1;
-    }
-    cp = (cp << 6) | (b & 0x3F);
-  }
-  const char32_t least[] = {0, 0x80, 0x800, 0x10000};
-  if (cp < least[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-    ++i;
-    return -1;
-  }
-  i += extra + 1;
-  return static_cast<long>(cp);
 }
 
 }  // namespace
@@ -87,7 +47,11 @@ std::deque<Key> LineKeys(const std::string& line) {
   std::deque<Key> keys;
   std::size_t i = 0;
   while (i < line.size()) {
-    const long cp = DecodeUtf8(line, i);
+    char32_t ch = 0;
+    const std::size_t length = DecodeUtf8(line, i, ch);
+    // A byte that does not begin a character is dropped alone.
+    i += length == 0 ? 1 : length;
+    const long cp = length == 0 ? -1 : static_cast<long>(ch);
     if (cp == 8 || cp == 127) {
       keys.push_back(Key{KeyKind::kBackspace, 0});
       continue;
@@ -102,13 +66,19 @@ std::deque<Key> LineKeys(const std::string& line) {
 }
 
 bool PlainKeyboard::ReadLine() {
+  // An answer holds at most 255 characters; past the kept bytes a line can
+  // only be pasted junk, so the rest is read and dropped, never held.
+  std::streambuf* in = in_.rdbuf();
   std::string line;
+  bool any = false;
+  for (int ch = in->sbumpc(); ch != std::char_traits<char>::eof(); ch = in->sbumpc()) {
+    any = true;
+    if (ch == '\n') break;
+    if (line.size() < kMaxLineBytes) line.push_back(static_cast<char>(ch));
+  }
   // A last line without LF still counts; nothing at all is the end.
-  if (!std::getline(in_, line)) return false;
+  if (!any) return false;
   if (!line.empty() && line.back() == '\r') line.pop_back();
-  // An answer holds at most 255 characters; past this many bytes a line can
-  // only be pasted junk, and its keys would fill memory for nothing.
-  if (line.size() > kMostLineBytes) line.resize(kMostLineBytes);
   pending_ = LineKeys(line);
   return true;
 }

@@ -41,7 +41,3 @@ class PlainKeyboard : public Keyboard {
 
 // The keys one line of input (UTF-8, line end already removed) types.
 std::deque<Key> LineKeys(const std::string& line);
-
-// The bytes of an input line that become keys; the rest of a longer line is
-// dropped.
-inline constexpr std::size_t kMostLineBytes = 64 * 1024;

@@ -4,8 +4,8 @@
 
 #include "console/chance.h"
 #include "console/screen.h"
-#include "game/game.h"
-#include "market/market_index.h"
+#include "core/game.h"
+#include "core/queries.h"
 
 namespace {
 
@@ -15,14 +15,6 @@ int DrawVolatility(Game& g) {
 }
 
 }  // namespace
-
-const std::string& RandomSurname(Game& g) {
-  int entry = DrawNumber(g.console, g.state.surnameCount);
-  // A list longer than the table, or none at all, still names an entry.
-  if (entry > kSurnameEntries) entry = kSurnameEntries;
-  if (entry < 1) entry = 1;
-  return g.state.surnames[entry];
-}
 
 void NewCompany(Game& g, int slot) {
   CompanySlot& c = g.state.slots[slot];

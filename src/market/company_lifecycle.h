@@ -9,5 +9,3 @@ void NewUnitTrust(Game& g, int slot);    // two draws: surname, volatility
 void BuyBackAndClose(Game& g, int slot);
 void BonusDividend(Game& g, int slot);
 bool BankruptcyCheck(Game& g, int slot);  // one draw; true when it failed
-// A surname picked at random: entry 1 + floor(surnameCount * r), one draw.
-const std::string& RandomSurname(Game& g);

@@ -2,7 +2,7 @@
 
 #include "console/chance.h"
 #include "console/screen.h"
-#include "game/game.h"
+#include "core/game.h"
 
 namespace {
 

@@ -5,10 +5,11 @@
 #include "console/chance.h"
 #include "console/screen.h"
 #include "console/screen_routines.h"
-#include "game/game.h"
+#include "core/game.h"
+#include "core/queries.h"
+#include "core/stats.h"
 #include "market/company_lifecycle.h"
 #include "market/daily_drift.h"
-#include "records/stats_book.h"
 
 namespace {
 

@@ -2,7 +2,8 @@
 
 #include <cmath>
 
-#include "game/game.h"
+#include "core/game.h"
+#include "core/queries.h"
 
 void ComputeIndex(Game& g) {
   GameState& s = g.state;
@@ -43,13 +44,4 @@ void ComputeIndex(Game& g) {
     s.indexHistory.resize(entry + 1, last);
   }
   s.indexHistory[entry] = stored;
-}
-
-float LatestIndex(const Game& g) {
-  const GameState& s = g.state;
-  if (s.indexHistory.empty()) return kStartingIndex;
-  const long entry = static_cast<long>(s.day) - 1;
-  if (entry < 0) return s.indexHistory.front();
-  if (static_cast<std::size_t>(entry) >= s.indexHistory.size()) return s.indexHistory.back();
-  return s.indexHistory[static_cast<std::size_t>(entry)];
 }

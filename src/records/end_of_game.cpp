@@ -4,11 +4,14 @@
 #include <cstdint>
 #include <string>
 
+#include "console/cp437.h"
 #include "console/input.h"
+#include "console/record_file.h"
 #include "console/screen.h"
 #include "console/screen_routines.h"
 #include "console/signals.h"
-#include "game/game.h"
+#include "core/game.h"
+#include "core/stats.h"
 #include "records/high_scores.h"
 #include "records/stats_book.h"
 
@@ -68,23 +71,49 @@ void UpdatePlayerRecords(Game& g, int p, float shown) {
   book.slot[6].value = static_cast<float>(book.slot[6].value + 1.0);
 }
 
+// "Could not save FILE: REASON" on the current screen; the game goes on.
+void ShowSaveFailure(Game& g, const std::string& fileName, const Status& failure) {
+  Console& con = g.console;
+  SetColour(con, 12);
+  PrintText(con, "Could not save " + Utf8ToCp437(FolderFile(g.dataDir, fileName)) + ": " +
+                     Utf8ToCp437(failure.reason()));
+  EndLine(con);
+}
+
 // Every record file of the game, written together: a signal waits until the
 // last one stands, and from then on the game's records are kept whatever
-// happens to the screens that follow.
-void WriteRecords(Game& g) {
+// happens to the screens that follow. Under the folder's lock the files are
+// read again, so that games ending together each add to what the one before
+// saved. Gives the first failure.
+Status WriteRecords(Game& g) {
   GameState& s = g.state;
   HoldSignals();
-  LoadHighScores(g, kOverallTableFile);
-  for (int p = 1; p <= s.numPlayers; ++p) InsertHighScore(g, HighScoreCandidate(g, p));
-  SaveHighScores(g, kOverallTableFile);
-  s.stats.slot[6].holder = kEveryoneHolder;
-  s.stats.slot[7].holder = kEveryoneHolder;
-  SaveStats(g);
-  if (s.day == 28) Update28DayTable(g);
-  if (s.day == 56) Update56DayTable(g);
+  Status first;
+  {
+    FolderLock lock;
+    // Without the lock (a folder that cannot be written) the saves below fail
+    // and say so themselves.
+    lock.Lock(g.fileOps, g.dataDir);
+    auto note = [&](const char* fileName, const Status& saved) {
+      if (saved.ok()) return;
+      ShowSaveFailure(g, fileName, saved);
+      if (first.ok()) first = saved;
+    };
+    ReloadStats(g);
+    for (int p = 1; p <= s.numPlayers; ++p) UpdatePlayerRecords(g, p, ShownProfitPerDay(g, p));
+    LoadHighScores(g, kOverallTableFile);
+    for (int p = 1; p <= s.numPlayers; ++p) InsertHighScore(g, HighScoreCandidate(g, p));
+    note(kOverallTableFile, SaveHighScores(g, kOverallTableFile));
+    s.stats.slot[6].holder = kEveryoneHolder;
+    s.stats.slot[7].holder = kEveryoneHolder;
+    note(kStatsFile, SaveStats(g));
+    if (s.day == 28) note(kDay28TableFile, Update28DayTable(g));
+    if (s.day == 56) note(kDay56TableFile, Update56DayTable(g));
+  }
   if (g.onRecordsWritten != nullptr) g.onRecordsWritten(g);
   g.recordsWritten = true;
   ReleaseSignals();
+  return first;
 }
 
 }  // namespace
@@ -111,22 +140,25 @@ void EndOfGameResults(Game& g) {
     ValuePlayer(g, p);
     const float shown = ShownProfitPerDay(g, p);
     ShowResultLine(g, p, shown);
-    UpdatePlayerRecords(g, p, shown);
     ColourStripe(con, 9, 1);
     EndLine(con);
   }
 
-  WriteRecords(g);
+  g.recordsStatus = WriteRecords(g);
   PressReturn(con);
 
-  ShowHighScores(g, kOverallTableFile, "Overall High Scores");
+  // The tables shown are read back from their files.
+  LoadHighScores(g, kOverallTableFile);
+  ShowHighScores(con, s.highScores, "Overall High Scores");
   PressReturn(con);
   if (s.day == 28) {
-    ShowHighScores(g, kDay28TableFile, "28th Day High Scores");
+    LoadHighScores(g, kDay28TableFile);
+    ShowHighScores(con, s.highScores, "28th Day High Scores");
     PressReturn(con);
   }
   if (s.day == 56) {
-    ShowHighScores(g, kDay56TableFile, "56th Day High Scores");
+    LoadHighScores(g, kDay56TableFile);
+    ShowHighScores(con, s.highScores, "56th Day High Scores");
     PressReturn(con);
   }
   ShowStatistics(g);

@@ -4,7 +4,7 @@
 
 #include "console/input.h"
 #include "console/screen.h"
-#include "game/game.h"
+#include "core/game.h"
 
 namespace {
 

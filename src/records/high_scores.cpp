@@ -7,9 +7,9 @@
 
 #include "console/chance.h"
 #include "console/screen.h"
-#include "game/game.h"
-#include "market/company_lifecycle.h"
-#include "records/record_file.h"
+#include "console/record_file.h"
+#include "core/game.h"
+#include "core/queries.h"
 
 namespace {
 
@@ -19,16 +19,17 @@ constexpr int kLinesPerEntry = 4;
 constexpr float kMaxBelievedPerDay = 56;
 
 // Loads the table, enters every player and saves it again.
-void UpdateTable(Game& g, const std::string& fileName) {
+Status UpdateTable(Game& g, const std::string& fileName) {
   LoadHighScores(g, fileName);
   for (int p = 1; p <= g.state.numPlayers; ++p) InsertHighScore(g, HighScoreCandidate(g, p));
-  SaveHighScores(g, fileName);
+  return SaveHighScores(g, fileName);
 }
 
 }  // namespace
 
 void LoadHighScores(Game& g, const std::string& fileName) {
-  const std::vector<std::string> lines = ReadRecordLines(RecordPath(g, fileName));
+  const std::vector<std::string> lines =
+      ReadRecordLines(g.fileOps, g.dataDir, fileName, kLinesPerEntry * kHighScoreEntries);
   for (int i = 1; i <= kHighScoreEntries; ++i) {
     HighScoreEntry& e = g.state.highScores.entry[i];
     const int first = kLinesPerEntry * (i - 1) + 1;
@@ -39,7 +40,7 @@ void LoadHighScores(Game& g, const std::string& fileName) {
   }
 }
 
-void SaveHighScores(Game& g, const std::string& fileName) {
+Status SaveHighScores(Game& g, const std::string& fileName) {
   std::vector<std::string> lines;
   for (int i = 1; i <= kHighScoreEntries; ++i) {
     const HighScoreEntry& e = g.state.highScores.entry[i];
@@ -48,7 +49,7 @@ void SaveHighScores(Game& g, const std::string& fileName) {
     lines.push_back(RecordNumberLine(e.year));
     lines.push_back(RecordNumberLine(e.shares));
   }
-  SaveRecordFile(g, fileName, lines);
+  return WriteRecordFile(g.fileOps, g.dataDir, fileName, lines);
 }
 
 void InsertHighScore(Game& g, const HighScoreEntry& candidate) {
@@ -72,9 +73,7 @@ void InsertHighScore(Game& g, const HighScoreEntry& candidate) {
   }
 }
 
-void ShowHighScores(Game& g, const std::string& fileName, const std::string& title) {
-  LoadHighScores(g, fileName);
-  Console& con = g.console;
+void ShowHighScores(Console& con, const HighScoreTable& table, const std::string& title) {
   ClearScreen(con);
   SetColour(con, 13);
   PrintText(con, title);
@@ -90,7 +89,7 @@ void ShowHighScores(Game& g, const std::string& fileName, const std::string& tit
   EndLine(con);
 
   for (int i = 1; i <= kHighScoreEntries; ++i) {
-    const HighScoreEntry& e = g.state.highScores.entry[i];
+    const HighScoreEntry& e = table.entry[i];
     const int row = i + 1;
     SetColour(con, 14);
     Locate(con, row, 1);
@@ -113,12 +112,8 @@ void ShowHighScores(Game& g, const std::string& fileName, const std::string& tit
   }
 }
 
-void Update28DayTable(Game& g) {
-  UpdateTable(g, kDay28TableFile);
-}
-void Update56DayTable(Game& g) {
-  UpdateTable(g, kDay56TableFile);
-}
+Status Update28DayTable(Game& g) { return UpdateTable(g, kDay28TableFile); }
+Status Update56DayTable(Game& g) { return UpdateTable(g, kDay56TableFile); }
 
 float ProfitPencePerDay(const Game& g, int p) {
   const GameState& s = g.state;

@@ -2,19 +2,27 @@
 
 #include <string>
 
+#include "console/status.h"
+
+struct Console;
 struct Game;
 struct HighScoreEntry;
+struct HighScoreTable;
 
 inline constexpr const char* kOverallTableFile = "TICKR4.TXT";
 inline constexpr const char* kDay28TableFile = "TICKR428.TXT";
 inline constexpr const char* kDay56TableFile = "TICKR456.TXT";
 
+// Reads a table file of the data folder into the game's one table. Reading
+// never fails.
 void LoadHighScores(Game& g, const std::string& fileName);
-void SaveHighScores(Game& g, const std::string& fileName);
+// Writes the game's table; prints nothing, the caller shows a failure.
+Status SaveHighScores(Game& g, const std::string& fileName);
 void InsertHighScore(Game& g, const HighScoreEntry& candidate);
-void ShowHighScores(Game& g, const std::string& fileName, const std::string& title);
-void Update28DayTable(Game& g);
-void Update56DayTable(Game& g);
+// Draws a table screen (the caller loads the table first).
+void ShowHighScores(Console& con, const HighScoreTable& table, const std::string& title);
+Status Update28DayTable(Game& g);
+Status Update56DayTable(Game& g);
 
 // Player p's profit per day in pence, (finalWorth - starting cash) / day,
 // from which both the shown and the table figure are made.

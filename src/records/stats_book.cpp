@@ -6,42 +6,53 @@
 #include "console/chance.h"
 #include "console/number_text.h"
 #include "console/screen.h"
-#include "game/game.h"
-#include "records/record_file.h"
+#include "console/record_file.h"
+#include "core/game.h"
 
 namespace {
 
-constexpr const char* kStatsFile = "TICKR4.TK4";
+constexpr int kLinesPerSlot = 2;
+// Set in play, not at the end: the records a game keeps from its own days.
+constexpr int kInPlaySlots[] = {4, 8, 9};
 // A least-money record below this is a book that never had one.
 constexpr float kLeastMoneyFloor = 10;
 constexpr float kLeastMoneyStart = 30000;  // pence
 
-}  // namespace
-
-void LoadStats(Game& g) {
-  const std::vector<std::string> lines = ReadRecordLines(RecordPath(g, kStatsFile));
-  StatsBook& book = g.state.stats;
+// The slots of the book as the file holds them, the least-money rule applied.
+decltype(StatsBook::slot) ReadSlots(Game& g) {
+  const std::vector<std::string> lines =
+      ReadRecordLines(g.fileOps, g.dataDir, kStatsFile, kLinesPerSlot * kStatsSlots);
+  decltype(StatsBook::slot) slots{};
   for (int k = 1; k <= kStatsSlots; ++k) {
-    book.slot[k].holder = RecordText(lines, 2 * k - 1);
-    book.slot[k].value = RecordNumber(lines, 2 * k);
+    slots[k].holder = RecordText(lines, kLinesPerSlot * k - 1);
+    slots[k].value = RecordNumber(lines, kLinesPerSlot * k);
   }
-  if (book.slot[2].value < kLeastMoneyFloor) book.slot[2].value = kLeastMoneyStart;
+  if (slots[2].value < kLeastMoneyFloor) slots[2].value = kLeastMoneyStart;
+  return slots;
 }
 
-void SaveStats(Game& g) {
+}  // namespace
+
+void LoadStats(Game& g) { g.state.stats.slot = ReadSlots(g); }
+
+void ReloadStats(Game& g) {
+  auto slots = ReadSlots(g);
+  // Strict, as every record rule: an equal value leaves the holder on file.
+  // Unchanged in play, a slot holds what the file held at start-up, which is
+  // never better than what stands now.
+  for (int k : kInPlaySlots) {
+    if (g.state.stats.slot[k].value > slots[k].value) slots[k] = g.state.stats.slot[k];
+  }
+  g.state.stats.slot = slots;
+}
+
+Status SaveStats(Game& g) {
   std::vector<std::string> lines;
   for (int k = 1; k <= kStatsSlots; ++k) {
     lines.push_back(g.state.stats.slot[k].holder);
     lines.push_back(RecordNumberLine(g.state.stats.slot[k].value));
   }
-  SaveRecordFile(g, kStatsFile, lines);
-}
-
-void RecordStat(Game& g, int k, float value, const std::string& name) {
-  if (k < 1 || k > kStatsSlots) return;
-  StatsSlot& slot = g.state.stats.slot[k];
-  slot.value = value;
-  slot.holder = name + " " + NumberText(CurrentYear(g.console));
+  return WriteRecordFile(g.fileOps, g.dataDir, kStatsFile, lines);
 }
 
 void ShowStatistics(Game& g) {

@@ -1,11 +1,23 @@
+// The statistics book: nine all-time records, each with its holder, in the
+// data folder's "TICKR4.TK4".
 #pragma once
 
 #include <string>
 
+#include "console/status.h"
+
 struct Game;
 
+inline constexpr const char* kStatsFile = "TICKR4.TK4";
+
+// Reads the book into the game (start-up). Reading never fails.
 void LoadStats(Game& g);
-void SaveStats(Game& g);
-// Sets slot k to value, held by name, two blanks and the current year.
-void RecordStat(Game& g, int k, float value, const std::string& name);
+// Reads the book again under the records lock, for what other games have
+// saved since start-up, and keeps this game's own in-play records (the
+// highest share price and dividend, the most profit in one dividend session)
+// where they are better than what stands.
+void ReloadStats(Game& g);
+// Writes the book; prints nothing, the caller shows a failure.
+Status SaveStats(Game& g);
+// Computes slot 7 (the average profit) and draws the statistics screen.
 void ShowStatistics(Game& g);

@@ -5,8 +5,8 @@
 
 #include "console/screen.h"
 #include "console/screen_routines.h"
-#include "game/game.h"
-#include "records/stats_book.h"
+#include "core/game.h"
+#include "core/stats.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "console/input.h"
 #include "console/screen.h"
-#include "game/game.h"
+#include "core/game.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include "console/screen.h"
 #include "console/screen_routines.h"
-#include "game/game.h"
-#include "market/market_index.h"
+#include "core/game.h"
+#include "core/queries.h"
 
 namespace {
 

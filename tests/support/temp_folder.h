@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "console/record_file.h"
+
 struct TempFolder {
   std::string path;
   TempFolder() {
@@ -55,4 +57,9 @@ inline std::string CrLf(const std::vector<std::string>& lines) {
   std::string text;
   for (const auto& l : lines) text += l + "\r\n";
   return text;
+}
+
+// Every line of a file, as the game reads its record files.
+inline std::vector<std::string> FileLines(const std::string& path) {
+  return ReadRecordLines(nullptr, "", path, kAllLines);
 }

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "console/chance.h"
-#include "game/builtin_data.h"
+#include "core/builtin_data.h"
 
 void ScriptedKeyboard::AddLine(const std::string& line) {
   for (char ch : line) keys_.push_back(Key{KeyKind::kChar, static_cast<unsigned char>(ch)});

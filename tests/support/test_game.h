@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "console/platform.h"
-#include "game/game.h"
+#include "core/game.h"
 
 // Keys from scripted lines (code page 437): each line is typed character by
 // character and ended with Enter; then the input ends.

@@ -1,0 +1,52 @@
+# Checks that every quoted include under SRC points down the layers:
+#
+#   console  <-  core  <-  market | turn | records  <-  flow  <-  main.cpp
+#
+# A folder may include itself and the folders below it; the rule folders
+# never include each other. Run as a build step and as a test:
+#   cmake -DSRC=<folder> -P check_layers.cmake
+# Exits non-zero and names every wrong include when there is one.
+
+cmake_minimum_required(VERSION 3.25)
+
+set(kAllowed_console console)
+set(kAllowed_core core console)
+set(kAllowed_market market core console)
+set(kAllowed_turn turn core console)
+set(kAllowed_records records core console)
+set(kAllowed_flow flow market turn records core console)
+
+if(NOT DEFINED SRC)
+  message(FATAL_ERROR "check_layers: set -DSRC=<source folder>")
+endif()
+
+file(GLOB_RECURSE files RELATIVE "${SRC}" "${SRC}/*.h" "${SRC}/*.cpp")
+list(SORT files)
+set(faults "")
+foreach(file IN LISTS files)
+  # main.cpp and anything else at the top sits above every layer.
+  if(NOT file MATCHES "/")
+    continue()
+  endif()
+  string(REGEX REPLACE "/.*" "" layer "${file}")
+  if(NOT DEFINED kAllowed_${layer})
+    string(APPEND faults "  ${file}: folder ${layer}/ is not in the layer table\n")
+    continue()
+  endif()
+  file(STRINGS "${SRC}/${file}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+  foreach(line IN LISTS lines)
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]*)\".*" "\\1" target "${line}")
+    if(NOT target MATCHES "^[a-z_]+/[^/]+$")
+      string(APPEND faults "  ${file}: include \"${target}\" must name its folder, as \"folder/file.h\"\n")
+      continue()
+    endif()
+    string(REGEX REPLACE "/.*" "" to "${target}")
+    if(NOT to IN_LIST kAllowed_${layer})
+      string(APPEND faults "  ${file}: ${layer}/ may not include \"${target}\" (it may include: ${kAllowed_${layer}})\n")
+    endif()
+  endforeach()
+endforeach()
+
+if(faults)
+  message(FATAL_ERROR "Includes that point up or sideways:\n${faults}")
+endif()

@@ -1,0 +1,55 @@
+# Shows that check_layers.cmake passes a tree whose includes point down and
+# fails each wrong one. Each case is a one-file tree:
+#   file;included header;expected (ok or the fault's words)
+#   cmake -DCHECK=<check_layers.cmake> -DWORK=<scratch folder> -P check_layers_test.cmake
+
+cmake_minimum_required(VERSION 3.25)
+
+set(cases
+  "turn/a.cpp|core/game.h|ok"
+  "flow/a.cpp|market/b.h|ok"
+  "main.cpp|flow/play.h|ok"
+  "core/a.h|console/screen.h|ok"
+  "market/a.cpp|market/b.h|ok"
+  "turn/a.cpp|market/b.h|turn/ may not include \"market/b.h\""
+  "market/a.cpp|records/b.h|market/ may not include \"records/b.h\""
+  "records/a.cpp|turn/b.h|records/ may not include \"turn/b.h\""
+  "core/a.h|flow/play.h|core/ may not include \"flow/play.h\""
+  "core/a.cpp|market/b.h|core/ may not include \"market/b.h\""
+  "console/a.cpp|core/game.h|console/ may not include \"core/game.h\""
+  "market/a.cpp|flow/day_loop.h|market/ may not include \"flow/day_loop.h\""
+  "turn/a.cpp|../market/b.h|must name its folder"
+  "turn/a.cpp|b.h|must name its folder"
+  "game/a.cpp|core/game.h|folder game/ is not in the layer table")
+
+set(failures 0)
+set(n 0)
+foreach(case IN LISTS cases)
+  string(REPLACE "|" ";" parts "${case}")
+  list(GET parts 0 file)
+  list(GET parts 1 header)
+  list(GET parts 2 expected)
+  math(EXPR n "${n} + 1")
+  set(tree "${WORK}/case${n}")
+  file(REMOVE_RECURSE "${tree}")
+  file(WRITE "${tree}/${file}" "#include <string>\n\n#include \"${header}\"\n")
+  execute_process(COMMAND "${CMAKE_COMMAND}" -DSRC=${tree} -P "${CHECK}"
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  if(expected STREQUAL "ok")
+    if(NOT rc EQUAL 0)
+      message(SEND_ERROR "${file} including ${header}: refused, should pass:\n${out}")
+      math(EXPR failures "${failures} + 1")
+    endif()
+  else()
+    string(FIND "${out}" "${expected}" at)
+    if(rc EQUAL 0 OR at EQUAL -1)
+      message(SEND_ERROR "${file} including ${header}: should fail with '${expected}', got ${rc}:\n${out}")
+      math(EXPR failures "${failures} + 1")
+    endif()
+  endif()
+endforeach()
+file(REMOVE_RECURSE "${WORK}")
+if(failures GREATER 0)
+  message(FATAL_ERROR "${failures} of ${n} layer cases wrong")
+endif()
+message(STATUS "${n} layer cases right")

@@ -1,0 +1,368 @@
+#include "console/record_file.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+
+#include "console/cp437.h"
+#include "console/limits.h"
+#include "console/number_text.h"
+#include "console/signals.h"
+
+namespace {
+
+// A record file is a few kilobytes; reading stops here whatever the file, so
+// a huge one costs no more time than this.
+constexpr std::size_t kMaxReadBytes = std::size_t{64} << 20;
+
+constexpr int kTempAttempts = 100;
+// Beyond this many links in a row the path is taken to be a loop.
+constexpr int kMaxLinkHops = 40;
+constexpr const char* kTempMark = ".tmp";
+// Every file of the game starts so; no other file of a folder is touched.
+constexpr const char* kGameFilePrefix = "TICKR4";
+
+// Cuts a line that grew past the limit back to the start of a character, so
+// that a cut never turns a valid UTF-8 line into an invalid one.
+void CutToLimit(std::string& line) {
+  if (line.size() <= kMaxLineBytes) return;
+  std::size_t end = kMaxLineBytes;
+  // A character is at most 4 bytes; bytes of an older edition's line may
+  // look like continuations, so never back off further than that.
+  for (int back = 0; back < 3 && (static_cast<unsigned char>(line[end]) & 0xC0) == 0x80; ++back)
+    --end;
+  line.resize(end);
+}
+
+std::string LineToCp437(const std::string& line) {
+  // A line that is not UTF-8 comes from an older edition: its bytes are
+  // already code page 437.
+  if (!IsValidUtf8(line)) return line;
+  return Utf8ToCp437(line);
+}
+
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+FileOps& Real() {
+  static FileOps real;
+  return real;
+}
+
+FileOps& Ops(FileOps* ops) {
+  return ops != nullptr ? *ops : Real();
+}
+
+Status ErrnoStatus(int error) {
+  return Status::Error(std::strerror(error));
+}
+
+bool WriteAll(FileOps& ops, int fd, const std::string& data) {
+  std::size_t done = 0;
+  while (done < data.size()) {
+    const long n = ops.Write(fd, data.data() + done, data.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (n == 0) {
+      errno = ENOSPC;
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// The file a write replaces: the path itself, or the end of its chain of
+// symbolic links (which may not exist yet).
+Status ResolveLinks(FileOps& fs, std::string* path) {
+  for (int hop = 0; hop < kMaxLinkHops; ++hop) {
+    char target[4096];
+    const long n = fs.Readlink(path->c_str(), target, sizeof target);
+    if (n < 0) return Status::OK();  // not a link, or nothing there yet
+    if (static_cast<std::size_t>(n) >= sizeof target) return ErrnoStatus(ENAMETOOLONG);
+    const std::string to(target, static_cast<std::size_t>(n));
+    const std::string folder = FolderOf(*path);
+    *path = to.front() == '/' || path->find('/') == std::string::npos ? to : folder + "/" + to;
+  }
+  return ErrnoStatus(ELOOP);
+}
+
+// The process id of a temporary file's name ("NAME.tmp<pid>-<n>"), or 0.
+long TemporaryOwner(const std::string& name) {
+  if (name.compare(0, std::strlen(kGameFilePrefix), kGameFilePrefix) != 0) return 0;
+  const std::size_t mark = name.rfind(kTempMark);
+  if (mark == std::string::npos) return 0;
+  const std::size_t dash = name.find('-', mark);
+  if (dash == std::string::npos) return 0;
+  const std::string pid =
+      name.substr(mark + std::strlen(kTempMark), dash - mark - std::strlen(kTempMark));
+  const std::string attempt = name.substr(dash + 1);
+  auto digits = [](const std::string& s) {
+    return !s.empty() && s.size() < 10 && s.find_first_not_of("0123456789") == std::string::npos;
+  };
+  if (!digits(pid) || !digits(attempt)) return 0;
+  return std::stol(pid);
+}
+
+}  // namespace
+
+int FileOps::Open(const char* path, int flags, int mode) {
+  return ::open(path, flags, mode);
+}
+long FileOps::Read(int fd, void* data, unsigned long size) {
+  return ::read(fd, data, size);
+}
+long FileOps::Write(int fd, const void* data, unsigned long size) {
+  return ::write(fd, data, size);
+}
+int FileOps::Fstat(int fd, struct stat* info) {
+  return ::fstat(fd, info);
+}
+int FileOps::Fchmod(int fd, mode_t mode) {
+  return ::fchmod(fd, mode);
+}
+int FileOps::Fsync(int fd) {
+  return ::fsync(fd);
+}
+int FileOps::Close(int fd) {
+  return ::close(fd);
+}
+int FileOps::Flock(int fd, int operation) {
+  return ::flock(fd, operation);
+}
+int FileOps::Stat(const char* path, struct stat* info) {
+  return ::stat(path, info);
+}
+long FileOps::Readlink(const char* path, char* target, unsigned long size) {
+  return ::readlink(path, target, size);
+}
+int FileOps::Rename(const char* from, const char* to) {
+  return ::rename(from, to);
+}
+int FileOps::Unlink(const char* path) {
+  return ::unlink(path);
+}
+std::vector<std::string> FileOps::List(const char* folder) {
+  std::vector<std::string> names;
+  DIR* dir = ::opendir(folder);
+  if (dir == nullptr) return names;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  ::closedir(dir);
+  return names;
+}
+
+std::string FolderFile(const std::string& folder, const std::string& name) {
+  if (folder.empty()) return name;
+  return folder + "/" + name;
+}
+
+void LineSplitter::EndLine() {
+  CutToLimit(line_);
+  lines_.push_back(LineToCp437(line_));
+  line_.clear();
+  open_ = false;
+}
+
+bool LineSplitter::Feed(std::string_view bytes) {
+  for (const char ch : bytes) {
+    if (lines_.size() >= maxLines_) return false;
+    const bool lfOfCrLf = afterCr_ && ch == '\n';
+    afterCr_ = false;
+    if (lfOfCrLf) continue;
+    if (ch == '\n' || ch == '\r') {
+      EndLine();
+      afterCr_ = ch == '\r';
+      continue;
+    }
+    open_ = true;
+    // One byte past the limit is kept so the cut can tell where a character
+    // ends; the rest of an overlong line is dropped.
+    if (line_.size() <= kMaxLineBytes) line_.push_back(ch);
+  }
+  return lines_.size() < maxLines_;
+}
+
+std::vector<std::string> LineSplitter::Finish() {
+  if (open_ && lines_.size() < maxLines_) EndLine();
+  line_.clear();
+  open_ = false;
+  return std::move(lines_);
+}
+
+std::vector<std::string> SplitRecordLines(std::string_view text, std::size_t maxLines) {
+  LineSplitter splitter(maxLines);
+  splitter.Feed(text);
+  return splitter.Finish();
+}
+
+std::vector<std::string> ReadRecordLines(FileOps* ops, const std::string& folder,
+                                         const std::string& name, std::size_t maxLines) {
+  FileOps& fs = Ops(ops);
+  LineSplitter splitter(maxLines);
+  // Only a plain file is read: a folder, a pipe or a device in its place
+  // reads as a missing file instead of blocking or never ending.
+  const int fd = fs.Open(FolderFile(folder, name).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0);
+  if (fd < 0) return splitter.Finish();
+  struct stat info {};
+  if (fs.Fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    fs.Close(fd);
+    return splitter.Finish();
+  }
+  std::size_t total = 0;
+  char buffer[1 << 14];
+  while (total < kMaxReadBytes) {
+    const long got = fs.Read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    total += static_cast<std::size_t>(got);
+    if (!splitter.Feed(std::string_view(buffer, static_cast<std::size_t>(got)))) break;
+  }
+  fs.Close(fd);
+  return splitter.Finish();
+}
+
+std::string RecordText(const std::vector<std::string>& lines, int n) {
+  if (n < 1 || n > static_cast<int>(lines.size())) return "";
+  const std::string& line = lines[n - 1];
+  const std::size_t start = line.find_first_not_of(' ');
+  if (start == std::string::npos) return "";
+  // Longer than any name or holder the game writes; a longer one is damage,
+  // and would only scroll the tables off the screen.
+  return line.substr(start, kMaxLineLength);
+}
+
+float RecordNumber(const std::vector<std::string>& lines, int n) {
+  if (n < 1 || n > static_cast<int>(lines.size())) return 0;
+  // A number beyond the float range is damage; kept, it would be written as
+  // a text that no longer reads back as a number.
+  const float value = TextNumber(lines[n - 1]);
+  return std::isfinite(value) ? value : 0;
+}
+
+std::string RecordNumberLine(float value) {
+  return NumberText(value) + " ";
+}
+
+Status WriteRecordFile(FileOps* ops, const std::string& folder, const std::string& name,
+                       const std::vector<std::string>& lines) {
+  FileOps& fs = Ops(ops);
+  std::string data;
+  for (const std::string& line : lines) {
+    data += Cp437ToUtf8(line);
+    data += "\r\n";
+  }
+
+  std::string path = FolderFile(folder, name);
+  if (Status resolved = ResolveLinks(fs, &path); !resolved.ok()) return resolved;
+  // A file that stands keeps who may read and write it.
+  struct stat old {};
+  const bool keepMode = fs.Stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+
+  // The temporary stands beside the file, so the rename never crosses a file
+  // system; O_EXCL never follows or reuses what someone else left there.
+  std::string temp;
+  int fd = -1;
+  int ticket = -1;
+  for (int attempt = 0; attempt < kTempAttempts && fd < 0; ++attempt) {
+    temp = path + kTempMark + std::to_string(getpid()) + "-" + std::to_string(attempt);
+    ticket = WatchTemporaryFile(temp.c_str());
+    fd = fs.Open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) UnwatchTemporaryFile(ticket);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) return ErrnoStatus(errno);
+  auto fail = [&]() {
+    const int saved = errno;
+    if (fd >= 0) fs.Close(fd);
+    fs.Unlink(temp.c_str());
+    UnwatchTemporaryFile(ticket);
+    return ErrnoStatus(saved);
+  };
+  if (keepMode && fs.Fchmod(fd, old.st_mode & 0777) != 0) return fail();
+  if (!WriteAll(fs, fd, data)) return fail();
+  if (fs.Fsync(fd) != 0) return fail();
+  const int closed = fs.Close(fd);
+  fd = -1;
+  if (closed != 0) return fail();
+  if (fs.Rename(temp.c_str(), path.c_str()) != 0) return fail();
+  UnwatchTemporaryFile(ticket);
+
+  // The new name is on disk once the folder is; a folder that cannot be
+  // synced leaves the file in place all the same.
+  const int dir = fs.Open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+  if (dir >= 0) {
+    fs.Fsync(dir);
+    fs.Close(dir);
+  }
+  return Status::OK();
+}
+
+Status CheckDataFolder(const std::string& folder) {
+  const std::string path = folder.empty() ? "." : folder;
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return ErrnoStatus(errno);
+  if (!S_ISDIR(info.st_mode)) return ErrnoStatus(ENOTDIR);
+  if (::access(path.c_str(), W_OK | X_OK) != 0) return ErrnoStatus(errno);
+  return Status::OK();
+}
+
+void RemoveDeadTemporaries(FileOps* ops, const std::string& folder) {
+  FileOps& fs = Ops(ops);
+  for (const std::string& name : fs.List(folder.empty() ? "." : folder.c_str())) {
+    const long pid = TemporaryOwner(name);
+    if (pid <= 0 || pid == getpid()) continue;
+    // EPERM: the process runs, as another user.
+    if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+    fs.Unlink(FolderFile(folder, name).c_str());
+  }
+}
+
+FolderLock::~FolderLock() {
+  if (fd_ < 0) return;
+  // Removed while still held: a game waiting on this file finds it gone and
+  // opens a new one, so no lasting file is left in the folder.
+  ops_->Unlink(path_.c_str());
+  ops_->Close(fd_);  // closing the last descriptor unlocks
+}
+
+Status FolderLock::Lock(FileOps* ops, const std::string& folder) {
+  ops_ = &Ops(ops);
+  path_ = FolderFile(folder, kLockFile);
+  for (;;) {
+    // Read-only is enough for flock, and lets every player of a shared
+    // folder open a lock file that another of them created.
+    const int fd = ops_->Open(path_.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) return ErrnoStatus(errno);
+    if (ops_->Flock(fd, LOCK_EX) != 0) {
+      const int saved = errno;
+      ops_->Close(fd);
+      if (saved == EINTR) continue;
+      return ErrnoStatus(saved);
+    }
+    // The lock counts only if the file is still the one under that name: the
+    // game before may have removed it while this one waited.
+    struct stat held {};
+    struct stat named {};
+    if (ops_->Fstat(fd, &held) == 0 && ops_->Stat(path_.c_str(), &named) == 0 &&
+        held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
+      fd_ = fd;
+      return Status::OK();
+    }
+    ops_->Close(fd);
+  }
+}

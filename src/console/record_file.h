@@ -1,0 +1,121 @@
+// Record files: the one line splitter, reading that never fails, CR LF
+// writing with atomic replace, the data folder's lock and its temporary
+// files. It knows files, not games: it takes a folder and a file name,
+// returns a Status and prints nothing. Lines are code page 437 in memory and
+// UTF-8 on disk; a line that is not valid UTF-8 is read as code page 437
+// (files of older editions).
+#pragma once
+
+#include <sys/stat.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/status.h"
+
+// The file system calls the record files go through, so a test can make any
+// of them fail and a fuzz target can keep its files in memory. Each returns
+// what the POSIX call of the same name returns and sets errno as it does.
+class FileOps {
+ public:
+  virtual ~FileOps() = default;
+  virtual int Open(const char* path, int flags, int mode);
+  virtual long Read(int fd, void* data, unsigned long size);
+  virtual long Write(int fd, const void* data, unsigned long size);
+  virtual int Fstat(int fd, struct stat* info);
+  virtual int Fchmod(int fd, mode_t mode);
+  virtual int Fsync(int fd);
+  virtual int Close(int fd);
+  virtual int Flock(int fd, int operation);
+  virtual int Stat(const char* path, struct stat* info);
+  virtual long Readlink(const char* path, char* target, unsigned long size);
+  virtual int Rename(const char* from, const char* to);
+  virtual int Unlink(const char* path);
+  // The names in a folder ("." and ".." left out); empty when it cannot be
+  // read.
+  virtual std::vector<std::string> List(const char* folder);
+};
+
+// A file of the folder ("" is the current folder).
+std::string FolderFile(const std::string& folder, const std::string& name);
+
+// Takes a file's bytes in pieces and cuts them into lines: a line ends at LF,
+// CR LF or a lone CR, and a last line without an end counts too. Only the
+// first `maxLines` lines are kept, each cut to kMaxLineBytes (at the start of
+// a character); the rest is read and dropped.
+class LineSplitter {
+ public:
+  explicit LineSplitter(std::size_t maxLines) : maxLines_(maxLines) {}
+  // False once the lines wanted are all complete: no more bytes are needed.
+  bool Feed(std::string_view bytes);
+  std::vector<std::string> Finish();
+
+ private:
+  void EndLine();
+  std::size_t maxLines_;
+  std::vector<std::string> lines_;
+  std::string line_;
+  bool open_ = false;     // a line has begun and has not met its end
+  bool afterCr_ = false;  // an LF now is the second half of CR LF
+};
+
+inline constexpr std::size_t kAllLines = SIZE_MAX;
+
+// The lines of a text, as LineSplitter cuts them.
+std::vector<std::string> SplitRecordLines(std::string_view text, std::size_t maxLines = kAllLines);
+
+// The first `maxLines` lines of a record file (`ops` null: the real file
+// system). Reading never fails: a missing file, or anything but a plain file
+// (a folder, a pipe, a device), gives no lines.
+std::vector<std::string> ReadRecordLines(FileOps* ops, const std::string& folder,
+                                         const std::string& name, std::size_t maxLines);
+
+// Writes the lines with CR LF to a temporary file beside the file, flushes it
+// to disk and renames it over the file. A symbolic link is followed: its
+// target is replaced, in the target's folder, and the link stays. The new
+// file keeps the old one's permission bits. On failure the old file stands,
+// the temporary is gone, and the Status says why.
+Status WriteRecordFile(FileOps* ops, const std::string& folder, const std::string& name,
+                       const std::vector<std::string>& lines);
+
+// Whether the folder can hold the record files: it exists, is a folder and
+// can be written. The reason reads after "cannot use the data folder X: ".
+Status CheckDataFolder(const std::string& folder);
+
+// Removes the temporary files that games which no longer run left in the
+// folder (a power cut, SIGKILL); those of running games stay.
+void RemoveDeadTemporaries(FileOps* ops, const std::string& folder);
+
+// The exclusive advisory lock (flock) of a lock file in the folder, for one
+// game's read-change-write of the record files; other games wait for it.
+// The file stands only while it is held: it is removed and released when the
+// object goes (the lock, not the file, also goes when the program ends).
+class FolderLock {
+ public:
+  FolderLock() = default;
+  ~FolderLock();
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+  // Blocks until the lock is held.
+  Status Lock(FileOps* ops, const std::string& folder);
+
+ private:
+  FileOps* ops_ = nullptr;
+  std::string path_;
+  int fd_ = -1;
+};
+
+inline constexpr const char* kLockFile = "TICKR4.LCK";
+
+// Item n (from 1) of a record file's lines: a text with its leading blanks
+// dropped (commas and all, cut at kMaxLineLength characters), or a number by
+// TextNumber. A missing line, or a number beyond the float range, gives ""
+// or 0.
+std::string RecordText(const std::vector<std::string>& lines, int n);
+float RecordNumber(const std::vector<std::string>& lines, int n);
+// A number as a record file holds it: the number text form, trailing blank
+// included.
+std::string RecordNumberLine(float value);

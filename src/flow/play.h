@@ -1,0 +1,18 @@
+// One whole game, from the saved-game offer or start-up to the closing
+// screen, and the exit status it ends with.
+#pragma once
+
+#include <cstdint>
+#include <ostream>
+
+#include "flow/saved_game.h"
+
+struct Game;
+
+inline constexpr int kStatusDone = 0;
+inline constexpr int kStatusInputEnded = 1;
+inline constexpr int kStatusSaveFailed = 4;
+
+// Plays the game on `g`'s console. Messages for the player outside the
+// screen (the input ended) go to `err`.
+int PlayGame(Game& g, std::uint32_t seed, ResumeChoice choice, std::ostream& err);
