@@ -5,8 +5,8 @@
 #include <bit>
 #include <cerrno>
 #include <cfloat>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <deque>
 #include <filesystem>
@@ -17,8 +17,8 @@
 
 #include "console/chance.h"
 #include "console/input.h"
-#include "console/screen.h"
 #include "console/record_file.h"
+#include "console/screen.h"
 #include "core/game.h"
 #include "flow/day_loop.h"
 #include "flow/start_up.h"
