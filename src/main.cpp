@@ -20,7 +20,11 @@
 #include "console/plain_mode.h"
 #include "console/screen_log.h"
 #include "console/signals.h"
+#ifdef __EMSCRIPTEN__
+#include "console/web_page.h"
+#else
 #include "console/terminal.h"
+#endif
 #include "core/game.h"
 #include "flow/play.h"
 
@@ -33,7 +37,11 @@ int main(int argc, char** argv) {
   }
   const Options& o = cl.options;
 
+#ifdef __EMSCRIPTEN__
+  WebClock clock;
+#else
   SystemClock clock;
+#endif
   SystemCalendar calendar;
   const std::uint32_t seed =
       o.hasSeed ? o.seed : static_cast<std::uint32_t>(std::floor(clock.Seconds() * 1000));
@@ -51,6 +59,18 @@ int main(int argc, char** argv) {
     log = std::make_unique<ScreenLog>(logFile, seed);
   }
 
+  Display* screen = nullptr;
+  Keyboard* keys = nullptr;
+#ifdef __EMSCRIPTEN__
+  // In a browser page the page is the screen and the keyboard; under Node
+  // the game plays in plain mode on the machine's files.
+  InstallSignalHandlers(nullptr);
+  const std::unique_ptr<WebPage> page = WebPage::Open();
+  const bool plain = page == nullptr;
+  screen = page.get();
+  keys = page.get();
+  auto giveBack = [] { SyncWebFiles(); };
+#else
   // Before curses starts, so that it keeps these handlers rather than its own.
   InstallSignalHandlers(&RestoreTerminalFromSignal);
 
@@ -64,6 +84,12 @@ int main(int argc, char** argv) {
       plain = true;
     }
   }
+  screen = terminal.get();
+  keys = terminal.get();
+  auto giveBack = [&terminal] {
+    if (terminal != nullptr) terminal->Close();
+  };
+#endif
   PlainDisplay plainDisplay(std::cout, &std::cerr);
   PlainKeyboard plainKeyboard(std::cin);
 
@@ -73,8 +99,8 @@ int main(int argc, char** argv) {
   con.calendar = &calendar;
   con.random = &random;
   con.noDelay = o.noDelay;
-  con.keyboard = plain ? static_cast<Keyboard*>(&plainKeyboard) : terminal.get();
-  con.displays.push_back(plain ? static_cast<Display*>(&plainDisplay) : terminal.get());
+  con.keyboard = plain ? &plainKeyboard : keys;
+  con.displays.push_back(plain ? &plainDisplay : screen);
   if (log != nullptr) con.displays.push_back(log.get());
   g->dataDir = o.dataDir;
 
@@ -87,12 +113,12 @@ int main(int argc, char** argv) {
   try {
     status = PlayGame(*g, seed, choice, messages);
   } catch (const std::exception& e) {
-    if (terminal != nullptr) terminal->Close();
+    giveBack();
     std::cerr << messages.str();
     std::fprintf(stderr, "tickerhouse: internal error: %s; game abandoned\n", e.what());
     return kStatusInputEnded;
   }
-  if (terminal != nullptr) terminal->Close();
+  giveBack();
   std::cout.flush();
   std::cerr << messages.str();
   if (log != nullptr && !log->Good()) {

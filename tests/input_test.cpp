@@ -27,10 +27,7 @@ struct InputFixture : ::testing::Test {
     for (char ch : text) t.keyboard.AddKey(Key{KeyKind::kChar, static_cast<unsigned char>(ch)});
   }
   void Press(KeyKind kind) { t.keyboard.AddKey(Key{kind, 0}); }
-  std::string Row(int row) {
-    std::string text = RowText(s, row);
-    return text.erase(text.find_last_not_of(' ') + 1);
-  }
+  std::string Row(int row) { return TrimmedRow(s, row); }
 };
 
 TEST_F(InputFixture, QuestioningPromptEchoAndEnter) {

@@ -3,15 +3,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <cstdlib>
 #include <string>
 
-namespace {
+#include "support/temp_folder.h"
 
-namespace fs = std::filesystem;
+namespace {
 
 struct RunResult {
   int status = -1;
@@ -19,46 +16,29 @@ struct RunResult {
   std::string err;
 };
 
-std::string ReadWhole(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 // Runs the program in a fresh folder with `input` on standard input.
 class ProgramTest : public testing::Test {
  protected:
-  void SetUp() override {
-    dir_ =
-        fs::temp_directory_path() / ("tickerhouse-program-" + std::to_string(::getpid()) + "-" +
-                                     testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   RunResult Start(const std::string& args, const std::string& input) {
-    std::ofstream(dir_ / "input", std::ios::binary) << input;
+    PutBytes(dir_.File("input"), input);
     const std::string command =
-        "cd '" + dir_.string() + "' && '" TICKERHOUSE_BINARY "' " + args + " <input >out 2>err";
+        "cd '" + dir_.path + "' && '" TICKERHOUSE_BINARY "' " + args + " <input >out 2>err";
     const int raw = std::system(command.c_str());
     RunResult r;
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    r.out = ReadWhole(dir_ / "out");
-    r.err = ReadWhole(dir_ / "err");
+    r.out = GetBytes(dir_.File("out"));
+    r.err = GetBytes(dir_.File("err"));
     return r;
   }
 
   bool OnlyRunFiles() {
-    for (const auto& entry : fs::directory_iterator(dir_)) {
-      const std::string name = entry.path().filename().string();
+    for (const std::string& name : dir_.Names()) {
       if (name != "input" && name != "out" && name != "err" && name != "LOG") return false;
     }
     return true;
   }
 
-  fs::path dir_;
+  TempFolder dir_;
 };
 
 TEST_F(ProgramTest, InputEndingBeforeTheRecordsAbandonsTheGame) {
@@ -69,7 +49,7 @@ TEST_F(ProgramTest, InputEndingBeforeTheRecordsAbandonsTheGame) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "tickerhouse: input ended; game abandoned, records unchanged\n");
     EXPECT_NE(r.out.find("How many players (1-6):"), std::string::npos);
-    const std::string log = ReadWhole(dir_ / "LOG");
+    const std::string log = GetBytes(dir_.File("LOG"));
     EXPECT_EQ(log.rfind("tickerhouse screen log, seed 7\n@ 1 13 24 7\n", 0), 0u);
     EXPECT_TRUE(OnlyRunFiles()) << "an abandoned game wrote a file";
   }

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cerrno>
 #include <cfloat>
 #include <cmath>
@@ -26,10 +25,6 @@
 #include "support/test_game.h"
 
 namespace {
-
-std::uint32_t Bits(float f) {
-  return std::bit_cast<std::uint32_t>(f);
-}
 
 // Values that a careless format loses: fractions, denormals, signed zero,
 // money past 2^24 pence, the extremes of the finite float range.
@@ -130,67 +125,6 @@ void FillAwkward(GameState& s) {
   }
 }
 
-#define EXPECT_SAME_FLOAT(a, b) EXPECT_EQ(Bits(a), Bits(b)) << #a
-
-void ExpectSameState(const GameState& a, const GameState& b) {
-  EXPECT_EQ(a.day, b.day);
-  EXPECT_EQ(a.daysToDividend, b.daysToDividend);
-  EXPECT_EQ(a.quitRequested, b.quitRequested);
-  EXPECT_EQ(a.askedLastRound, b.askedLastRound);
-  EXPECT_EQ(a.numPlayers, b.numPlayers);
-  EXPECT_EQ(a.surnameCount, b.surnameCount);
-  EXPECT_SAME_FLOAT(a.version, b.version);
-  EXPECT_SAME_FLOAT(a.creditYear, b.creditYear);
-  EXPECT_EQ(a.titleText, b.titleText);
-  EXPECT_EQ(a.creditText, b.creditText);
-  for (int i = 0; i <= kSlots; ++i) {
-    SCOPED_TRACE("slot " + std::to_string(i));
-    const CompanySlot& x = a.slots[i];
-    const CompanySlot& y = b.slots[i];
-    EXPECT_EQ(x.active, y.active);
-    EXPECT_EQ(x.companyName, y.companyName);
-    EXPECT_EQ(x.sectorIndex, y.sectorIndex);
-    EXPECT_SAME_FLOAT(x.price, y.price);
-    EXPECT_SAME_FLOAT(x.dividend, y.dividend);
-    EXPECT_SAME_FLOAT(x.dividendTrend, y.dividendTrend);
-    EXPECT_EQ(x.volatility, y.volatility);
-    EXPECT_EQ(x.overvaluedStreak, y.overvaluedStreak);
-    EXPECT_EQ(x.isUnitTrust, y.isUnitTrust);
-    EXPECT_SAME_FLOAT(x.yieldPercent, y.yieldPercent);
-    EXPECT_SAME_FLOAT(x.indexWeight, y.indexWeight);
-    EXPECT_SAME_FLOAT(x.sharesOutstanding, y.sharesOutstanding);
-    for (int p = 0; p <= kMaxPlayers; ++p) EXPECT_SAME_FLOAT(a.holdings[i][p], b.holdings[i][p]);
-  }
-  for (int p = 0; p <= kMaxPlayers; ++p) {
-    SCOPED_TRACE("player " + std::to_string(p));
-    EXPECT_EQ(a.players[p].playerName, b.players[p].playerName);
-    EXPECT_SAME_FLOAT(a.players[p].money, b.players[p].money);
-    EXPECT_SAME_FLOAT(a.players[p].periodDividend, b.players[p].periodDividend);
-    EXPECT_SAME_FLOAT(a.players[p].finalWorth, b.players[p].finalWorth);
-    EXPECT_SAME_FLOAT(a.players[p].totalShares, b.players[p].totalShares);
-  }
-  for (int i = 0; i <= kUnitTrustSector; ++i) {
-    EXPECT_EQ(a.sectors[i].sectorName, b.sectors[i].sectorName);
-    EXPECT_EQ(a.sectors[i].sectorColour, b.sectors[i].sectorColour);
-  }
-  ASSERT_EQ(a.indexHistory.size(), b.indexHistory.size());
-  for (std::size_t d = 0; d < a.indexHistory.size(); ++d) {
-    EXPECT_SAME_FLOAT(a.indexHistory[d], b.indexHistory[d]);
-  }
-  EXPECT_EQ(a.surnames, b.surnames);
-  for (int i = 0; i <= kStatsSlots; ++i) {
-    EXPECT_EQ(a.stats.slot[i].holder, b.stats.slot[i].holder);
-    EXPECT_SAME_FLOAT(a.stats.slot[i].value, b.stats.slot[i].value);
-  }
-  EXPECT_EQ(a.stats.categoryName, b.stats.categoryName);
-  for (int i = 0; i <= kHighScoreEntries; ++i) {
-    EXPECT_EQ(a.highScores.entry[i].name, b.highScores.entry[i].name);
-    EXPECT_SAME_FLOAT(a.highScores.entry[i].perDay, b.highScores.entry[i].perDay);
-    EXPECT_SAME_FLOAT(a.highScores.entry[i].year, b.highScores.entry[i].year);
-    EXPECT_SAME_FLOAT(a.highScores.entry[i].shares, b.highScores.entry[i].shares);
-  }
-}
-
 // A game that has run a while: awkward state, generator moved on, odd colour.
 void MakeAwkwardGame(TestGame& t, TempFolder& folder) {
   t.game.dataDir = folder.path;
@@ -276,8 +210,7 @@ struct GeneratorLine {
 std::string MessageRows(const Screen& screen) {
   std::string text;
   for (int row = 1; row <= 3; ++row) {
-    std::string line = RowText(screen, row);
-    line.erase(line.find_last_not_of(' ') + 1);
+    const std::string line = TrimmedRow(screen, row);
     if (line.empty()) break;
     text += (text.empty() || text.back() == ' ' ? "" : " ") + line;
   }
@@ -303,7 +236,7 @@ TEST(SavedGame, AwkwardGameReadsBackBitForBit) {
   TestGame u(true, 99);
   std::string reason;
   ASSERT_TRUE(ParseSavedGame(text, u.game, &reason)) << reason;
-  ExpectSameState(t.state(), u.state());
+  ExpectSameSave(t.game, u.game);
   EXPECT_EQ(u.game.seed, 4000000123u);
   EXPECT_EQ(u.con().screen.colour, 26);
   EXPECT_EQ(NextDraws(u, 50), NextDraws(t, 50));
@@ -344,7 +277,7 @@ TEST(SavedGame, AutosaveThenResumeFromTheFile) {
   TestGame u(true, 1);
   u.game.dataDir = folder.path;
   ASSERT_TRUE(OfferSavedGame(u.game, ResumeChoice::kResume));
-  ExpectSameState(t.state(), u.state());
+  ExpectSameSave(t.game, u.game);
   EXPECT_EQ(u.con().screen.colour, 26);
   EXPECT_EQ(NextDraws(u, 20), NextDraws(t, 20));
   EXPECT_EQ(ScreenText(u.con().screen), std::string(24, '\n'));  // kResume asks nothing
@@ -485,6 +418,10 @@ struct DamageCase {
   const char* name;
   std::string (*damage)(const std::string& good);
   const char* reason;
+  // Without `damage`: the line that starts with `start` becomes `line`, and
+  // the save is resealed.
+  const char* start = nullptr;
+  const char* line = nullptr;
 };
 
 std::string Empty(const std::string&) {
@@ -529,24 +466,6 @@ std::string Edited(const std::string& good, const std::string& start, const std:
   lines[LineStarting(lines, start)] = line;
   return Reseal(lines);
 }
-std::string SevenPlayers(const std::string& g) {
-  return Edited(g, "numPlayers ", "numPlayers 7");
-}
-std::string NoPlayers(const std::string& g) {
-  return Edited(g, "numPlayers ", "numPlayers 0");
-}
-std::string BadSector(const std::string& g) {
-  return Edited(g, "slot 3 sectorIndex ", "slot 3 sectorIndex 11");
-}
-std::string HugeVolatility(const std::string& g) {
-  return Edited(g, "slot 1 volatility ", "slot 1 volatility 1000000");
-}
-std::string BadFloat(const std::string& g) {
-  return Edited(g, "slot 1 price ", "slot 1 price 120");
-}
-std::string NumberWithBlank(const std::string& g) {
-  return Edited(g, "day ", "day 0 ");
-}
 std::string FieldsSwapped(const std::string& g) {
   std::vector<std::string> lines = SplitCrLf(g);
   std::swap(lines[LineStarting(lines, "day ")], lines[LineStarting(lines, "colour ")]);
@@ -560,54 +479,17 @@ std::string ShortHistory(const std::string& g) {
   lines.erase(lines.begin() + static_cast<long>(at) + 1);
   return Reseal(lines);
 }
-std::string HistoryTooLong(const std::string& g) {
-  return Edited(g, "history ", "history 2000000000");
-}
-std::string BadGenerator(const std::string& g) {
-  return Edited(g, "random ", "random 1 2 3");
-}
 std::string ExtraLine(const std::string& g) {
   std::vector<std::string> lines = SplitCrLf(g);
   lines.insert(lines.end() - 3, "surname 341 Extra");
   return Reseal(lines);
 }
 
-// Sound in form, checksum and all, but what no game can reach.
-std::string NegativeMoney(const std::string& g) {
-  return Edited(g, "player 1 money ", "player 1 money bf800000");
-}
-std::string NanMoney(const std::string& g) {
-  return Edited(g, "player 2 money ", "player 2 money 7fc00000");
-}
-std::string InfiniteMoney(const std::string& g) {
-  return Edited(g, "player 1 money ", "player 1 money 7f800000");
-}
-std::string NanPrice(const std::string& g) {
-  return Edited(g, "slot 1 price ", "slot 1 price 7fc00000");
-}
-std::string NegativeHolding(const std::string& g) {
-  return Edited(g, "holding 1 2 ", "holding 1 2 f149f2ca");
-}
 std::string HugeName(const std::string& g) {
   return Edited(g, "player 1 playerName ", "player 1 playerName " + std::string(60000, 'A'));
 }
-std::string LongestName(const std::string& g) {
+std::string NameBeyond255(const std::string& g) {
   return Edited(g, "player 1 playerName ", "player 1 playerName " + std::string(256, 'A'));
-}
-std::string Stopped(const std::string& g) {
-  return Edited(g, "quitRequested ", "quitRequested 1");
-}
-std::string PeriodAstray(const std::string& g) {
-  return Edited(g, "daysToDividend ", "daysToDividend 1");
-}
-std::string ClosedButHeld(const std::string& g) {
-  return Edited(g, "holding 2 1 ", "holding 2 1 3f800000");
-}
-std::string TrustInASector(const std::string& g) {
-  return Edited(g, "slot 1 isUnitTrust ", "slot 1 isUnitTrust 1");
-}
-std::string ListedWithoutSector(const std::string& g) {
-  return Edited(g, "slot 1 sectorIndex ", "slot 1 sectorIndex 0");
 }
 std::string LongerHistory(const std::string& g) {
   std::vector<std::string> lines = SplitCrLf(g);
@@ -626,7 +508,8 @@ TEST_P(DamagedSave, IsRefusedShownAndKeptAsBad) {
   TempFolder folder;
   TestGame saved(true, 7);
   MakeSmallGame(saved, folder);
-  const std::string damaged = c.damage(SavedGameText(saved.game));
+  const std::string good = SavedGameText(saved.game);
+  const std::string damaged = c.damage ? c.damage(good) : Edited(good, c.start, c.line);
   PutBytes(folder.File("TICKR4.SAV"), damaged);
   PutBytes(folder.File("TICKR4.SAV.bad"), "an older damaged save");
 
@@ -666,35 +549,50 @@ INSTANTIATE_TEST_SUITE_P(
                     DamageCase{"FlippedDigit", FlippedDigit, "the checksum does not match"},
                     DamageCase{"LineDropped", LineDropped, "the line count is wrong"},
                     DamageCase{"NotUtf8", NotUtf8, "the checksum does not match"},
-                    DamageCase{"SevenPlayers", SevenPlayers, "line 8: numPlayers out of range"},
-                    DamageCase{"NoPlayers", NoPlayers, "line 8: numPlayers out of range"},
-                    DamageCase{"BadSector", BadSector, "line 52: slot 3 sectorIndex out of range"},
-                    DamageCase{"HugeVolatility", HugeVolatility,
-                               "line 32: slot 1 volatility out of range"},
-                    DamageCase{"BadFloat", BadFloat, "line 29: slot 1 price is not a number"},
-                    DamageCase{"NumberWithBlank", NumberWithBlank, "line 4: day is not a number"},
+                    DamageCase{"SevenPlayers", nullptr, "line 8: numPlayers out of range",
+                               "numPlayers ", "numPlayers 7"},
+                    DamageCase{"NoPlayers", nullptr, "line 8: numPlayers out of range",
+                               "numPlayers ", "numPlayers 0"},
+                    DamageCase{"BadSector", nullptr, "line 52: slot 3 sectorIndex out of range",
+                               "slot 3 sectorIndex ", "slot 3 sectorIndex 11"},
+                    DamageCase{"HugeVolatility", nullptr, "line 32: slot 1 volatility out of range",
+                               "slot 1 volatility ", "slot 1 volatility 1000000"},
+                    DamageCase{"BadFloat", nullptr, "line 29: slot 1 price is not a number",
+                               "slot 1 price ", "slot 1 price 120"},
+                    DamageCase{"NumberWithBlank", nullptr, "line 4: day is not a number", "day ",
+                               "day 0 "},
                     DamageCase{"FieldsSwapped", FieldsSwapped, "line 3: not colour"},
                     DamageCase{"ShortHistory", ShortHistory, "line 719: history out of range"},
-                    DamageCase{"HistoryTooLong", HistoryTooLong, "line 719: history out of range"},
-                    DamageCase{"BadGenerator", BadGenerator, "the generator state is refused"},
+                    DamageCase{"HistoryTooLong", nullptr, "line 719: history out of range",
+                               "history ", "history 2000000000"},
+                    DamageCase{"BadGenerator", nullptr, "the generator state is refused", "random ",
+                               "random 1 2 3"},
                     DamageCase{"ExtraLine", ExtraLine, "line 724: one line too many"},
-                    DamageCase{"NegativeMoney", NegativeMoney, "line 128: player 1 money out of range"},
-                    DamageCase{"NanMoney", NanMoney, "line 133: player 2 money out of range"},
-                    DamageCase{"InfiniteMoney", InfiniteMoney,
-                               "line 128: player 1 money out of range"},
-                    DamageCase{"NanPrice", NanPrice, "line 29: slot 1 price out of range"},
-                    DamageCase{"NegativeHolding", NegativeHolding,
-                               "line 166: holding 1 2 out of range"},
+                    // Sound in form, checksum and all, but what no game can reach.
+                    DamageCase{"NegativeMoney", nullptr, "line 128: player 1 money out of range",
+                               "player 1 money ", "player 1 money bf800000"},
+                    DamageCase{"NanMoney", nullptr, "line 133: player 2 money out of range",
+                               "player 2 money ", "player 2 money 7fc00000"},
+                    DamageCase{"InfiniteMoney", nullptr, "line 128: player 1 money out of range",
+                               "player 1 money ", "player 1 money 7f800000"},
+                    DamageCase{"NanPrice", nullptr, "line 29: slot 1 price out of range",
+                               "slot 1 price ", "slot 1 price 7fc00000"},
+                    DamageCase{"NegativeHolding", nullptr, "line 166: holding 1 2 out of range",
+                               "holding 1 2 ", "holding 1 2 f149f2ca"},
                     DamageCase{"HugeName", HugeName, "line 127: player 1 playerName too long"},
-                    DamageCase{"LongestName", LongestName,
+                    DamageCase{"NameBeyond255", NameBeyond255,
                                "line 127: player 1 playerName too long"},
-                    DamageCase{"Stopped", Stopped, "line 6: quitRequested out of range"},
-                    DamageCase{"PeriodAstray", PeriodAstray, "day and daysToDividend disagree"},
-                    DamageCase{"ClosedButHeld", ClosedButHeld, "slot 2 is closed but held"},
-                    DamageCase{"TrustInASector", TrustInASector,
-                               "slot 1 isUnitTrust and sectorIndex disagree"},
-                    DamageCase{"ListedWithoutSector", ListedWithoutSector,
-                               "slot 1 is listed without a sector"},
+                    DamageCase{"Stopped", nullptr, "line 6: quitRequested out of range",
+                               "quitRequested ", "quitRequested 1"},
+                    DamageCase{"PeriodAstray", nullptr, "day and daysToDividend disagree",
+                               "daysToDividend ", "daysToDividend 1"},
+                    DamageCase{"ClosedButHeld", nullptr, "slot 2 is closed but held",
+                               "holding 2 1 ", "holding 2 1 3f800000"},
+                    DamageCase{"TrustInASector", nullptr,
+                               "slot 1 isUnitTrust and sectorIndex disagree",
+                               "slot 1 isUnitTrust ", "slot 1 isUnitTrust 1"},
+                    DamageCase{"ListedWithoutSector", nullptr, "slot 1 is listed without a sector",
+                               "slot 1 sectorIndex ", "slot 1 sectorIndex 0"},
                     DamageCase{"LongerHistory", LongerHistory, "line 719: history out of range"}),
     [](const testing::TestParamInfo<DamageCase>& info) { return std::string(info.param.name); });
 
@@ -761,7 +659,7 @@ TEST(SavedGame, LineEndsOfLfAloneStillRead) {
   TestGame t(true, 7);
   std::string reason;
   ASSERT_TRUE(ParseSavedGame(text, t.game, &reason)) << reason;
-  ExpectSameState(saved.state(), t.state());
+  ExpectSameSave(saved.game, t.game);
 }
 
 namespace {
@@ -925,15 +823,8 @@ class AutoPlayer : public Keyboard, public Display {
   }
 
   void BeforeAnswer(const Screen& screen) override {
-    std::string shot = ScreenText(screen) + "\n";
-    for (int row = 1; row <= kScreenRows; ++row) {
-      for (int col = 1; col <= kScreenCols; ++col)
-        shot.push_back('a' + CellColour(screen, row, col));
-    }
-    shot += " " + std::to_string(screen.row) + " " + std::to_string(screen.col) + " " +
-            std::to_string(screen.colour);
     const int day = g_.state.day;
-    snapshots.push_back({day, shot});
+    snapshots.push_back({day, ScreenShot(screen)});
     if (endOnDay_ > 0 && day >= endOnDay_) return;  // the window closes
 
     const std::string prompt = RowText(screen, screen.row).substr(0, screen.col - 1);
@@ -974,10 +865,9 @@ class AutoPlayer : public Keyboard, public Display {
   int attempt_ = 0;
 };
 
-// One run of the game in `folder`: from start-up, or from the save.
-std::vector<AutoPlayer::Snapshot> RunGame(const TempFolder& folder, int endOnDay, bool resume,
-                                          GameState* end) {
-  TestGame t(true, 7);
+// One run of the game `t` in `folder`: from start-up, or from the save.
+std::vector<AutoPlayer::Snapshot> RunGame(TestGame& t, const TempFolder& folder, int endOnDay,
+                                          bool resume) {
   t.game.dataDir = folder.path;
   t.con().noDelay = true;
   AutoPlayer player(t.game, endOnDay);
@@ -995,7 +885,9 @@ std::vector<AutoPlayer::Snapshot> RunGame(const TempFolder& folder, int endOnDay
     }
   } catch (const InputEnded&) {
   }
-  *end = t.state();
+  EndRun(t);
+  t.con().keyboard = &t.keyboard;
+  t.con().displays.pop_back();
   return player.snapshots;
 }
 
@@ -1004,17 +896,18 @@ std::vector<AutoPlayer::Snapshot> RunGame(const TempFolder& folder, int endOnDay
 TEST(SavedGame, ResumedGameGoesOnExactlyAsTheUninterruptedOne) {
   TempFolder whole;
   TempFolder broken;
-  GameState wholeEnd;
-  GameState brokenEnd;
-  GameState resumedEnd;
-  const auto uninterrupted = RunGame(whole, 0, false, &wholeEnd);
+  TestGame wholeGame(true, 7);
+  TestGame brokenGame(true, 7);
+  TestGame resumedGame(true, 7);
+  const auto uninterrupted = RunGame(wholeGame, whole, 0, false);
+  const GameState& wholeEnd = wholeGame.state();
   ASSERT_EQ(wholeEnd.quitRequested, 1);
   ASSERT_EQ(wholeEnd.day, 20);
 
-  const auto interrupted = RunGame(broken, 9, false, &brokenEnd);
-  ASSERT_EQ(brokenEnd.day, 9);
+  const auto interrupted = RunGame(brokenGame, broken, 9, false);
+  ASSERT_EQ(brokenGame.state().day, 9);
   ASSERT_TRUE(Exists(broken.File("TICKR4.SAV")));
-  const auto resumed = RunGame(broken, 0, true, &resumedEnd);
+  const auto resumed = RunGame(resumedGame, broken, 0, true);
 
   std::size_t day9 = 0;
   while (day9 < uninterrupted.size() && uninterrupted[day9].day < 9) ++day9;
@@ -1026,7 +919,7 @@ TEST(SavedGame, ResumedGameGoesOnExactlyAsTheUninterruptedOne) {
     ASSERT_EQ(resumed[i].screen, uninterrupted[day9 + i].screen) << "snapshot " << day9 + i;
   }
   EXPECT_NE(wholeEnd.players[1].money, wholeEnd.players[2].money);  // they traded
-  ExpectSameState(wholeEnd, resumedEnd);
+  ExpectSameSave(wholeGame.game, resumedGame.game);
   // The players stopped: the save went, and the records are the same.
   EXPECT_EQ(broken.Names(), whole.Names());
   EXPECT_FALSE(Exists(broken.File("TICKR4.SAV")));

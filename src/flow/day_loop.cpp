@@ -30,6 +30,7 @@ void PlayDay(Game& g) {
   ++s.day;
   // Each player's floor is drawn over the previous player's turn.
   for (int p = 1; p <= s.numPlayers; ++p) {
+    ComputeYields(s);
     TradingFloorScreen(g);
     PlayerTrade(g, p);
   }

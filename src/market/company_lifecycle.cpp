@@ -91,7 +91,6 @@ void BonusDividend(Game& g, int slot) {
 bool BankruptcyCheck(Game& g, int slot) {
   GameState& s = g.state;
   CompanySlot& c = s.slots[slot];
-  SetColour(g.console, 12);
   int t = DrawNumber(g.console, 100);
   if (c.price < 70) t = t - 6;
   if (c.price > 75) t = t + 2;
@@ -99,6 +98,7 @@ bool BankruptcyCheck(Game& g, int slot) {
   t = t - c.volatility;
   if (t > 24) return false;
 
+  SetColour(g.console, 12);
   EndLine(g.console);
   PrintText(g.console, c.companyName);
   PrintText(g.console, " goes bankrupt!!!");

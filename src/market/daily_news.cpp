@@ -139,11 +139,16 @@ void DailyNews(Game& g) {
   SetColour(con, 10);
 
   // Cheap companies may fail; a failed slot is free again at once.
+  bool bankruptcyTested = false;
   for (int slot = 1; slot <= kSlots; ++slot) {
     if (s.slots[slot].price < 77 && s.slots[slot].active == 1) {
+      bankruptcyTested = true;
       if (BankruptcyCheck(g, slot)) day.newsReported = true;
     }
   }
+  // The founding line below is red once a bankruptcy test has run, whether
+  // or not a company failed; green otherwise.
+  if (bankruptcyTested) SetColour(con, 12);
 
   // A high price on a weak dividend, day after day, makes a company
   // overvalued; any other day starts the count again.
@@ -160,8 +165,7 @@ void DailyNews(Game& g) {
   }
 
   // Both numbers are drawn every day, free slot or not; a company wins over
-  // a trust. The founding line takes the colour that is current: red once a
-  // bankruptcy test has run.
+  // a trust.
   int odds = activeCount >= 5 ? 16 : 14;
   if (activeCount == 1) odds = 2;
   const int formation = DrawNumber(con, odds);

@@ -161,6 +161,7 @@ void EndOfGameResults(Game& g) {
     ShowHighScores(con, s.highScores, "56th Day High Scores");
     PressReturn(con);
   }
+  ComputeAverageProfit(g);
   ShowStatistics(g);
   PressReturn(con);
 }

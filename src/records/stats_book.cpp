@@ -55,13 +55,16 @@ Status SaveStats(Game& g) {
   return WriteRecordFile(g.fileOps, g.dataDir, kStatsFile, lines);
 }
 
-void ShowStatistics(Game& g) {
+void ComputeAverageProfit(Game& g) {
   StatsBook& book = g.state.stats;
   // The game adds its own players before this, so the count is never 0 in
   // play; a damaged book must not make the average a NaN.
   const float players = book.slot[6].value;
   book.slot[7].value = players != 0 ? book.slot[20].value / players : 0;
+}
 
+void ShowStatistics(Game& g) {
+  const StatsBook& book = g.state.stats;
   Console& con = g.console;
   ClearScreen(con);
   SetColour(con, 7);

@@ -39,11 +39,7 @@ void DrawHeading(Game& g) {
 
 void DrawSlotLine(Game& g, int c) {
   Console& con = g.console;
-  CompanySlot& slot = g.state.slots[c];
-  // Worked out on every call, shown only on dividend day.
-  slot.yieldPercent =
-      slot.price > 0 ? static_cast<float>(100.0 * (double(slot.dividend) / slot.price)) : 0.0f;
-
+  const CompanySlot& slot = g.state.slots[c];
   const int row = kFirstSlotRow + c - 1;
   SetColour(con, SlotColour(g.state, c));
   Locate(con, row, 1);
@@ -94,6 +90,14 @@ void DrawHoldings(Game& g, int p) {
 }
 
 }  // namespace
+
+void ComputeYields(GameState& s) {
+  for (int c = 1; c <= kSlots; ++c) {
+    CompanySlot& slot = s.slots[c];
+    slot.yieldPercent =
+        slot.price > 0 ? static_cast<float>(100.0 * (double(slot.dividend) / slot.price)) : 0.0f;
+  }
+}
 
 // Drawn over whatever the previous turn left: nothing here clears the screen.
 void TradingFloorScreen(Game& g) {
