@@ -15,8 +15,6 @@ namespace {
 
 constexpr int kRetailSector = 7;
 constexpr int kCarSector = 9;
-constexpr int kHighestPrice = 4;     // statistics slot of the highest share price
-constexpr int kHighestDividend = 8;  // statistics slot of the highest dividend
 
 struct NewsDay {
   Game& g;
@@ -201,11 +199,11 @@ void DailyNews(Game& g) {
   // highest wins, and of equals the lower slot.
   for (int slot = 1; slot <= kSlots; ++slot) {
     const CompanySlot& c = s.slots[slot];
-    if (c.price > s.stats.slot[kHighestPrice].value && c.active == 1) {
-      RecordStat(g, kHighestPrice, c.price, c.companyName);
+    if (c.price > s.stats.slot[kHighestPriceStat].value && c.active == 1) {
+      RecordStat(g, kHighestPriceStat, c.price, c.companyName);
     }
-    if (c.dividend > s.stats.slot[kHighestDividend].value && c.active == 1) {
-      RecordStat(g, kHighestDividend, c.dividend, c.companyName);
+    if (c.dividend > s.stats.slot[kHighestDividendStat].value && c.active == 1) {
+      RecordStat(g, kHighestDividendStat, c.dividend, c.companyName);
     }
   }
 

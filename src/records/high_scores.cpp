@@ -18,13 +18,6 @@ constexpr int kLinesPerEntry = 4;
 // cleared at once.
 constexpr float kMaxBelievedPerDay = 56;
 
-// Loads the table, enters every player and saves it again.
-Status UpdateTable(Game& g, const std::string& fileName) {
-  LoadHighScores(g, fileName);
-  for (int p = 1; p <= g.state.numPlayers; ++p) InsertHighScore(g, HighScoreCandidate(g, p));
-  return SaveHighScores(g, fileName);
-}
-
 }  // namespace
 
 void LoadHighScores(Game& g, const std::string& fileName) {
@@ -112,8 +105,11 @@ void ShowHighScores(Console& con, const HighScoreTable& table, const std::string
   }
 }
 
-Status Update28DayTable(Game& g) { return UpdateTable(g, kDay28TableFile); }
-Status Update56DayTable(Game& g) { return UpdateTable(g, kDay56TableFile); }
+Status UpdateHighScoreTable(Game& g, const std::string& fileName) {
+  LoadHighScores(g, fileName);
+  for (int p = 1; p <= g.state.numPlayers; ++p) InsertHighScore(g, HighScoreCandidate(g, p));
+  return SaveHighScores(g, fileName);
+}
 
 float ProfitPencePerDay(const Game& g, int p) {
   const GameState& s = g.state;

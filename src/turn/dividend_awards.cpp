@@ -14,7 +14,6 @@ constexpr int kFirstSlotRow = 3;
 constexpr int kPriceColumn = 42;
 constexpr int kDividendColumn = 50;
 constexpr int kIncomeColour = 12;
-constexpr int kDividendRecord = 9;  // "Most profit in one dividend session"
 
 void ListSlot(Game& g, int c) {
   Console& con = g.console;
@@ -84,8 +83,8 @@ void DividendAwards(Game& g) {
     PrintFormatted(con, "##.##", amount);
     EndLine(con);
     // Strict: an equal amount leaves the record with whoever set it first.
-    if (amount > s.stats.slot[kDividendRecord].value)
-      RecordStat(g, kDividendRecord, amount, player.playerName);
+    if (amount > s.stats.slot[kBestDividendPeriodStat].value)
+      RecordStat(g, kBestDividendPeriodStat, amount, player.playerName);
   }
   PressReturn(con);
 }
