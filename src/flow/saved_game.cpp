@@ -21,6 +21,7 @@
 #include "console/console.h"
 #include "console/cp437.h"
 #include "console/input.h"
+#include "console/palette.h"
 #include "console/record_file.h"
 #include "console/screen.h"
 #include "console/screen_routines.h"
@@ -522,7 +523,7 @@ void KeepBadSave(Game& g, const std::string& name, const std::string& reason) {
   }
   Console& con = g.console;
   ClearScreen(con);
-  SetColour(con, 12);
+  SetColour(con, kLightRed);
   const bool taken = Exists(FolderFile(g.dataDir, bad));
   const bool renamed =
       !taken && Ops(g, real).Rename(path.c_str(), FolderFile(g.dataDir, bad).c_str()) == 0;
@@ -675,7 +676,7 @@ int AskWhichSave(Game& g, const std::vector<Offer>& offers) {
   Console& con = g.console;
   const int shown = std::min<int>(static_cast<int>(offers.size()), kMaxListed);
   ClearScreen(con);
-  SetColour(con, 7);
+  SetColour(con, kLightGrey);
   PrintText(con, "Saved games that can be continued:");
   EndLine(con);
   EndLine(con);
@@ -844,7 +845,7 @@ bool OfferSavedGame(Game& g, ResumeChoice choice) {
   } else if (offers.size() == 1) {
     Console& con = g.console;
     ClearScreen(con);
-    SetColour(con, 7);
+    SetColour(con, kLightGrey);
     PrintText(con, "A game saved on day " + std::to_string(offers[0].saved.state.day + 1) +
                        " can be continued.");
     EndLine(con);

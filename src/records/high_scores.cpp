@@ -68,7 +68,7 @@ void InsertHighScore(Game& g, const HighScoreEntry& candidate) {
 
 void ShowHighScores(Console& con, const HighScoreTable& table, const std::string& title) {
   ClearScreen(con);
-  SetColour(con, 13);
+  SetColour(con, kLightMagenta);
   PrintText(con, title);
   EndLine(con);
   Locate(con, 1, 32);
@@ -84,11 +84,11 @@ void ShowHighScores(Console& con, const HighScoreTable& table, const std::string
   for (int i = 1; i <= kHighScoreEntries; ++i) {
     const HighScoreEntry& e = table.entry[i];
     const int row = i + 1;
-    SetColour(con, 14);
+    SetColour(con, kYellow);
     Locate(con, row, 1);
     PrintNumber(con, static_cast<float>(i));
     PrintText(con, ". ");
-    SetColour(con, 7);
+    SetColour(con, kLightGrey);
     PrintText(con, e.name);
     EndLine(con);
     Locate(con, row, 32);
