@@ -357,7 +357,7 @@ void KeepBadSave(Game& g, const std::string& path, const std::string& reason) {
   const std::string bad = path + kBadSuffix;
   Console& con = g.console;
   ClearScreen(con);
-  SetColour(con, 12);
+  SetColour(con, kLightRed);
   if (Ops(g, real).Rename(path.c_str(), bad.c_str()) == 0) {
     PrintWords(con, "The saved game could not be read (" + reason + "); it was kept as " +
                         kSavedGameFile + kBadSuffix + ".");
@@ -438,7 +438,7 @@ bool OfferSavedGame(Game& g, ResumeChoice choice) {
   if (choice == ResumeChoice::kAsk) {
     Console& con = g.console;
     ClearScreen(con);
-    SetColour(con, 7);
+    SetColour(con, kLightGrey);
     PrintText(con,
               "A game saved on day " + std::to_string(saved.state.day + 1) + " can be continued.");
     EndLine(con);

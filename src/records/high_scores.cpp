@@ -18,13 +18,6 @@ constexpr int kLinesPerEntry = 4;
 // cleared at once.
 constexpr float kMaxBelievedPerDay = 56;
 
-// Loads the table, enters every player and saves it again.
-Status UpdateTable(Game& g, const std::string& fileName) {
-  LoadHighScores(g, fileName);
-  for (int p = 1; p <= g.state.numPlayers; ++p) InsertHighScore(g, HighScoreCandidate(g, p));
-  return SaveHighScores(g, fileName);
-}
-
 }  // namespace
 
 void LoadHighScores(Game& g, const std::string& fileName) {
@@ -75,7 +68,7 @@ void InsertHighScore(Game& g, const HighScoreEntry& candidate) {
 
 void ShowHighScores(Console& con, const HighScoreTable& table, const std::string& title) {
   ClearScreen(con);
-  SetColour(con, 13);
+  SetColour(con, kLightMagenta);
   PrintText(con, title);
   EndLine(con);
   Locate(con, 1, 32);
@@ -91,11 +84,11 @@ void ShowHighScores(Console& con, const HighScoreTable& table, const std::string
   for (int i = 1; i <= kHighScoreEntries; ++i) {
     const HighScoreEntry& e = table.entry[i];
     const int row = i + 1;
-    SetColour(con, 14);
+    SetColour(con, kYellow);
     Locate(con, row, 1);
     PrintNumber(con, static_cast<float>(i));
     PrintText(con, ". ");
-    SetColour(con, 7);
+    SetColour(con, kLightGrey);
     PrintText(con, e.name);
     EndLine(con);
     Locate(con, row, 32);
@@ -112,8 +105,11 @@ void ShowHighScores(Console& con, const HighScoreTable& table, const std::string
   }
 }
 
-Status Update28DayTable(Game& g) { return UpdateTable(g, kDay28TableFile); }
-Status Update56DayTable(Game& g) { return UpdateTable(g, kDay56TableFile); }
+Status UpdateHighScoreTable(Game& g, const std::string& fileName) {
+  LoadHighScores(g, fileName);
+  for (int p = 1; p <= g.state.numPlayers; ++p) InsertHighScore(g, HighScoreCandidate(g, p));
+  return SaveHighScores(g, fileName);
+}
 
 float ProfitPencePerDay(const Game& g, int p) {
   const GameState& s = g.state;
