@@ -15,6 +15,7 @@ struct Console {
   Calendar* calendar = nullptr;
   RandomSource* random = nullptr;
   std::vector<Display*> displays;
+  PageSource* pages = nullptr;  // the help and chart pages; none when null
   bool noDelay = false;  // DelaySeconds returns at once (scripted runs)
 };
 

@@ -20,7 +20,8 @@ class PlainDisplay : public Display {
 };
 
 // Rows 1 to 25 as UTF-8 glyphs, trailing blanks cut and trailing empty rows
-// left out, each row ended by LF, then one empty line.
+// left out, each row ended by LF, then one empty line. A cell that shows
+// nothing on the terminal (black on black) is a blank here too.
 std::string PlainScreenText(const Screen& screen);
 
 class PlainKeyboard : public Keyboard {

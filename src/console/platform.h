@@ -15,6 +15,8 @@ enum class KeyKind {
   kBackspace,  // Backspace or Left: remove the last character
   kEscape,     // clear the line
   kEnter,
+  kHelp,       // F1 or Tab: the help page over the game
+  kChart,      // F2: the market chart over the game
   kEnd,        // the keyboard input has ended
 };
 
@@ -70,4 +72,19 @@ class Display {
   virtual void Present(const Screen&) {}
   // The answer line as typed, after editing, in code page 437.
   virtual void AfterAnswer(const Screen&, std::string_view) {}
+  // A page over the game (help, the chart) is to be shown instead of the
+  // game's screen, until the next Present. Not part of the game: the screen
+  // log and plain output never show it.
+  virtual void ShowPage(const Screen&) {}
+};
+
+// The pages a key shows over the game at any prompt. The game draws them,
+// each on a screen of its own, so the game's screen stays as it is; the
+// console only shows them.
+class PageSource {
+ public:
+  virtual ~PageSource() = default;
+  // Draws the page `key` (kHelp or kChart) opens; false when there is none.
+  // Must change nothing of the game and make no random draw.
+  virtual bool DrawPage(KeyKind key, Screen& page) = 0;
 };

@@ -16,6 +16,17 @@ struct Cell {
   unsigned char colour = kLightGrey;  // 0..15, 16..31 blinking
 };
 
+// A code that draws as a blank whatever its colour.
+constexpr bool IsBlankCode(unsigned char ch) {
+  return ch == 0 || ch == ' ';
+}
+// The one test of a cell that shows nothing: a blank, or a glyph in black on
+// the black background (colour 0, or 16 blinking). The terminal and plain
+// output draw such a cell as a blank; the screen log keeps its glyph.
+constexpr bool ShowsBlank(const Cell& cell) {
+  return IsBlankCode(cell.ch) || (cell.colour & 15) == 0;
+}
+
 struct Screen {
   Cell cells[kScreenRows][kScreenCols];  // [row - 1][col - 1]
   int row = 1;
