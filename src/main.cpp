@@ -94,7 +94,7 @@ int main(int argc, char** argv) {
     if (terminal != nullptr) terminal->Close();
   };
 #endif
-  PlainDisplay plainDisplay(std::cout);
+  PlainDisplay plainDisplay(std::cout, &std::cerr);
   PlainKeyboard plainKeyboard(std::cin);
 
   auto g = std::make_unique<Game>();

@@ -43,7 +43,7 @@ std::string AskYesNo(Console& con) {
 }
 
 void ColourStripe(Console& con, int colourA, int colourB) {
-  for (int i = 0; i < 80; ++i) {
+  for (int i = 0; i < kScreenCols; ++i) {
     SetColour(con, DrawNumber(con, 2) == 1 ? colourA : colourB);
     PrintText(con, "-");
   }

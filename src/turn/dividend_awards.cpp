@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "console/cp437.h"
 #include "console/screen.h"
 #include "console/screen_routines.h"
 #include "core/game.h"
