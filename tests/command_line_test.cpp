@@ -54,6 +54,27 @@ TEST(CommandLine, GoodLinesGiveTheirSettings) {
   }
 }
 
+TEST(CommandLine, TheEnvironmentNamesTheDataFolderUnlessTheLineDoes) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* environment;
+    std::string dataDir;
+  };
+  const Case cases[] = {
+      {{}, "/srv/th", "/srv/th"},
+      {{"--data-dir", "here"}, "/srv/th", "here"},
+      {{"--data-dir=here"}, "/srv/th", "here"},
+      {{}, "", ""},  // set but empty: the current folder
+      {{}, nullptr, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    const CommandLineResult r = ParseCommandLine(c.args, c.environment);
+    ASSERT_TRUE(r.run) << r.err;
+    EXPECT_EQ(r.options.dataDir, c.dataDir);
+  }
+}
+
 TEST(CommandLine, BadLinesAreUsageErrors) {
   const std::vector<std::vector<std::string>> cases = {
       {"--seed", "x"},
