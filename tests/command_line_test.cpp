@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "console/number_text.h"
+#include "console/version.h"
+
 namespace {
 
 struct RunCase {
@@ -123,8 +126,13 @@ TEST(CommandLine, HelpAndVersionPrintAndSucceed) {
     const CommandLineResult r = ParseCommandLine({flag});
     EXPECT_FALSE(r.run);
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "tickerhouse 4.12\n");
+    EXPECT_EQ(r.out, std::string("tickerhouse ") + kVersionText + "\n");
   }
+}
+
+// The title prints the version as a number: it must read as the text form.
+TEST(CommandLine, VersionNumberReadsAsTheVersionText) {
+  EXPECT_EQ(NumberText(kVersion), std::string(" ") + kVersionText);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "console/version.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -77,7 +78,19 @@ TEST_F(ProgramTest, HelpAndVersionExitWithZero) {
   EXPECT_EQ(help.err, "");
   const RunResult version = Start("-V", "");
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, "tickerhouse 4.12\n");
+  EXPECT_EQ(version.out, std::string("tickerhouse ") + kVersionText + "\n");
+}
+
+// The man page is written by hand; its heading must name the version the
+// program gives.
+TEST_F(ProgramTest, ManPageNamesTheProgramsVersion) {
+  const std::string page = GetBytes(TICKERHOUSE_SOURCE_DIR "/doc/tickerhouse.6");
+  const std::string heading = page.substr(0, page.find('\n'));
+  const std::string out = Start("--version", "").out;
+  ASSERT_TRUE(out.starts_with("tickerhouse ")) << out;
+  const std::string version = out.substr(12, out.size() - 13);
+  EXPECT_NE(heading.find("\"Tickerhouse " + version + "\""), std::string::npos)
+      << heading << " / " << version;
 }
 
 // The game saves at the start of day 1, so the save shows where the data

@@ -2,9 +2,9 @@
 
 #include <string_view>
 
-namespace {
+#include "console/version.h"
 
-constexpr const char* kVersionText = "tickerhouse 4.12\n";
+namespace {
 
 CommandLineResult UsageError(const std::string& message) {
   CommandLineResult r;
@@ -135,7 +135,7 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args,
       return help;
     } else if (name == "-V" || name == "--version") {
       CommandLineResult version;
-      version.out = kVersionText;
+      version.out = std::string("tickerhouse ") + kVersionText + "\n";
       return version;
     } else if (!name.empty() && name[0] == '-') {
       return UsageError("unknown option '" + name + "'");
