@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <fstream>
@@ -21,12 +22,17 @@
 #include "console/record_file.h"
 #include "console/screen_log.h"
 #include "console/signals.h"
+#ifdef __EMSCRIPTEN__
+#include "console/web_page.h"
+#else
 #include "console/terminal.h"
+#endif
 #include "core/game.h"
 #include "flow/play.h"
 
 int main(int argc, char** argv) {
-  const CommandLineResult cl = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  const CommandLineResult cl = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc),
+                                                std::getenv("TICKERHOUSE_DATA_DIR"));
   if (!cl.run) {
     std::fputs(cl.out.c_str(), stdout);
     std::fputs(cl.err.c_str(), stderr);
@@ -42,7 +48,11 @@ int main(int argc, char** argv) {
   }
   RemoveDeadTemporaries(nullptr, o.dataDir);
 
+#ifdef __EMSCRIPTEN__
+  WebClock clock;
+#else
   SystemClock clock;
+#endif
   SystemCalendar calendar;
   const std::uint32_t seed =
       o.hasSeed ? o.seed : static_cast<std::uint32_t>(std::floor(clock.Seconds() * 1000));
@@ -51,7 +61,9 @@ int main(int argc, char** argv) {
   std::ofstream logFile;
   std::unique_ptr<ScreenLog> log;
   if (!o.screenLog.empty()) {
-    logFile.open(o.screenLog, std::ios::binary | std::ios::trunc);
+    // Each run appends, after its own header: a game continued with --resume
+    // keeps its earlier days in the one file.
+    logFile.open(o.screenLog, std::ios::binary | std::ios::app);
     if (!logFile) {
       std::fprintf(stderr, "tickerhouse: cannot write the screen log %s: %s\n", o.screenLog.c_str(),
                    std::strerror(errno));
@@ -65,6 +77,18 @@ int main(int argc, char** argv) {
     }
   }
 
+  Display* screen = nullptr;
+  Keyboard* keys = nullptr;
+#ifdef __EMSCRIPTEN__
+  // In a browser page the page is the screen and the keyboard; under Node
+  // the game plays in plain mode on the machine's files.
+  InstallSignalHandlers(nullptr);
+  const std::unique_ptr<WebPage> page = WebPage::Open();
+  const bool plain = page == nullptr;
+  screen = page.get();
+  keys = page.get();
+  auto giveBack = [] { SyncWebFiles(); };
+#else
   // Before curses starts, so that it keeps these handlers rather than its own.
   InstallSignalHandlers(&RestoreTerminalFromSignal);
 
@@ -78,7 +102,13 @@ int main(int argc, char** argv) {
       plain = true;
     }
   }
-  PlainDisplay plainDisplay(std::cout);
+  screen = terminal.get();
+  keys = terminal.get();
+  auto giveBack = [&terminal] {
+    if (terminal != nullptr) terminal->Close();
+  };
+#endif
+  PlainDisplay plainDisplay(std::cout, &std::cerr);
   PlainKeyboard plainKeyboard(std::cin);
 
   auto g = std::make_unique<Game>();
@@ -87,8 +117,8 @@ int main(int argc, char** argv) {
   con.calendar = &calendar;
   con.random = &random;
   con.noDelay = o.noDelay;
-  con.keyboard = plain ? static_cast<Keyboard*>(&plainKeyboard) : terminal.get();
-  con.displays.push_back(plain ? static_cast<Display*>(&plainDisplay) : terminal.get());
+  con.keyboard = plain ? &plainKeyboard : keys;
+  con.displays.push_back(plain ? &plainDisplay : screen);
   if (log != nullptr) con.displays.push_back(log.get());
   g->dataDir = o.dataDir;
 
@@ -101,12 +131,12 @@ int main(int argc, char** argv) {
   try {
     status = PlayGame(*g, seed, choice, messages);
   } catch (const std::exception& e) {
-    if (terminal != nullptr) terminal->Close();
+    giveBack();
     std::cerr << messages.str();
     std::fprintf(stderr, "tickerhouse: internal error: %s; game abandoned\n", e.what());
     return kStatusInternalError;
   }
-  if (terminal != nullptr) terminal->Close();
+  giveBack();
   std::cout.flush();
   std::cerr << messages.str();
   return status;

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <random>
 #include <string>
 #include <string_view>
 
@@ -19,17 +18,28 @@ int DrawNumber(Console& con, int n);
 // The year of DateText, as the records take it: its last four characters.
 float CurrentYear(Console& con);
 
-// The game's generator: mt19937, 24 random bits per draw.
+// The game's generator: mt19937, 24 random bits per draw. It keeps its own
+// state rather than a std::mt19937 so that a saved game's text of it is the
+// same with every C++ library (each library prints its engine differently):
+// the 624 words of the current block and how many of them are used, as
+// libstdc++ prints its engine.
 class MersenneRandom : public RandomSource {
  public:
-  explicit MersenneRandom(std::uint32_t seed = 5489u) : engine_(seed) {}
-  void Seed(std::uint32_t seed) override { engine_.seed(seed); }
-  float Unit() override { return static_cast<float>(engine_() >> 8) * 0x1p-24f; }
+  static constexpr int kWords = 624;
+
+  explicit MersenneRandom(std::uint32_t seed = 5489u) { Seed(seed); }
+  void Seed(std::uint32_t seed) override;
+  float Unit() override { return static_cast<float>(Next() >> 8) * 0x1p-24f; }
+  // The engine's next 32-bit output, as std::mt19937 gives it.
+  std::uint32_t Next();
   std::string StateText() const override;
   bool SetStateText(std::string_view text) override;
 
  private:
-  std::mt19937 engine_;
+  void NextBlock();
+
+  std::uint32_t words_[kWords] = {};
+  int used_ = kWords;
 };
 
 // The machine's clock and date, in local time.

@@ -25,6 +25,26 @@ void CheckDisplays(Console& con) {
   }
 }
 
+// Shows the page a key opens over the game until Esc, Enter or the page's
+// own key; the other page's key turns to that page. The game's screen, the
+// answer typed so far and every display's record stay as they were: the
+// caller shows the game's screen again.
+void ShowPages(Console& con, KeyKind kind) {
+  if (con.pages == nullptr) return;
+  for (;;) {
+    Screen page;
+    if (!con.pages->DrawPage(kind, page)) return;
+    for (Display* d : con.displays) d->ShowPage(page);
+    Key key;
+    do {
+      key = con.keyboard->ReadKey();
+    } while (key.kind == KeyKind::kChar || key.kind == KeyKind::kBackspace);
+    if (key.kind == KeyKind::kEnd) throw InputEnded();
+    if (key.kind == KeyKind::kEscape || key.kind == KeyKind::kEnter || key.kind == kind) return;
+    kind = key.kind;
+  }
+}
+
 }  // namespace
 
 std::string ReadAnswerLine(Console& con, std::string_view prompt, bool questioning) {
@@ -59,6 +79,10 @@ std::string ReadAnswerLine(Console& con, std::string_view prompt, bool questioni
           line.pop_back();
           UnTypeAt(con, startRow, startCol, startScrolls, static_cast<int>(line.size()));
         }
+        break;
+      case KeyKind::kHelp:
+      case KeyKind::kChart:
+        ShowPages(con, key.kind);
         break;
       case KeyKind::kEnter:
         EndLine(con);

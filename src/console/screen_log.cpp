@@ -21,7 +21,7 @@ std::string ColourRow(const Screen& screen, int row) {
   std::string line;
   for (const Cell& cell : screen.cells[row - 1]) {
     // A blank shows no colour, so its colour is not part of the picture.
-    line.push_back(cell.ch == 0 || cell.ch == ' ' ? '.' : kColourDigits[cell.colour & 31]);
+    line.push_back(IsBlankCode(cell.ch) ? '.' : kColourDigits[cell.colour & 31]);
   }
   return line;
 }

@@ -3,10 +3,24 @@
 #include "console/input.h"
 #include "core/game.h"
 #include "flow/day_loop.h"
+#include "flow/pages.h"
 #include "flow/start_up.h"
+
+namespace {
+
+// The help and chart pages, offered at every prompt while the game runs.
+struct PagesOffered {
+  GamePages pages;
+  Console& con;
+  explicit PagesOffered(Game& g) : pages(g.state), con(g.console) { con.pages = &pages; }
+  ~PagesOffered() { con.pages = nullptr; }
+};
+
+}  // namespace
 
 int PlayGame(Game& g, std::uint32_t seed, ResumeChoice choice, std::ostream& err) {
   g.seed = seed;
+  const PagesOffered offered(g);
   try {
     if (OfferSavedGame(g, choice)) {
       DayLoop(g, true);

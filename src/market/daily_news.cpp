@@ -15,8 +15,6 @@ namespace {
 
 constexpr int kRetailSector = 7;
 constexpr int kCarSector = 9;
-constexpr int kHighestPrice = 4;     // statistics slot of the highest share price
-constexpr int kHighestDividend = 8;  // statistics slot of the highest dividend
 
 struct NewsDay {
   Game& g;
@@ -128,7 +126,7 @@ void DailyNews(Game& g) {
   Console& con = g.console;
 
   ClearScreen(con);
-  SetColour(con, 7);
+  SetColour(con, kLightGrey);
   PrintText(con, "News");
   EndLine(con);
   EndLine(con);
@@ -136,14 +134,19 @@ void DailyNews(Game& g) {
   NewsDay day{g};
   int freeSlot = 0;
   int activeCount = 0;
-  SetColour(con, 10);
+  SetColour(con, kLightGreen);
 
   // Cheap companies may fail; a failed slot is free again at once.
+  bool bankruptcyTested = false;
   for (int slot = 1; slot <= kSlots; ++slot) {
     if (s.slots[slot].price < 77 && s.slots[slot].active == 1) {
+      bankruptcyTested = true;
       if (BankruptcyCheck(g, slot)) day.newsReported = true;
     }
   }
+  // The founding line below is red once a bankruptcy test has run, whether
+  // or not a company failed; green otherwise.
+  if (bankruptcyTested) SetColour(con, kLightRed);
 
   // A high price on a weak dividend, day after day, makes a company
   // overvalued; any other day starts the count again.
@@ -160,8 +163,7 @@ void DailyNews(Game& g) {
   }
 
   // Both numbers are drawn every day, free slot or not; a company wins over
-  // a trust. The founding line takes the colour that is current: red once a
-  // bankruptcy test has run.
+  // a trust.
   int odds = activeCount >= 5 ? 16 : 14;
   if (activeCount == 1) odds = 2;
   const int formation = DrawNumber(con, odds);
@@ -189,7 +191,7 @@ void DailyNews(Game& g) {
   if (DailyDrift(g)) day.newsReported = true;
 
   if (!day.newsReported) {
-    SetColour(con, 9);
+    SetColour(con, kLightBlue);
     PrintText(con, "No news reported.");
   }
 
@@ -197,11 +199,11 @@ void DailyNews(Game& g) {
   // highest wins, and of equals the lower slot.
   for (int slot = 1; slot <= kSlots; ++slot) {
     const CompanySlot& c = s.slots[slot];
-    if (c.price > s.stats.slot[kHighestPrice].value && c.active == 1) {
-      RecordStat(g, kHighestPrice, c.price, c.companyName);
+    if (c.price > s.stats.slot[kHighestPriceStat].value && c.active == 1) {
+      RecordStat(g, kHighestPriceStat, c.price, c.companyName);
     }
-    if (c.dividend > s.stats.slot[kHighestDividend].value && c.active == 1) {
-      RecordStat(g, kHighestDividend, c.dividend, c.companyName);
+    if (c.dividend > s.stats.slot[kHighestDividendStat].value && c.active == 1) {
+      RecordStat(g, kHighestDividendStat, c.dividend, c.companyName);
     }
   }
 

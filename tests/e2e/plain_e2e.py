@@ -24,7 +24,8 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from screen_log import (INPUT_ENDED, ScriptedPlayer, arguments, check,  # noqa: E402
-                        check_record_files, play, record_state, run_test, shell_status)
+                        check_record_files, play, record_state, run_test, shell_status,
+                        write_record)
 from tmux_pane import SKIP, PaneGame, Tmux  # noqa: E402
 
 
@@ -145,14 +146,12 @@ def hostile_table(folder):
     for i in range(20):
         name = HOSTILE[i] if i < len(HOSTILE) else b"Filler %d" % i
         lines += [name, b" %d " % (90 - i), b" 2020 ", b" 1 "]
-    with open(os.path.join(folder, "TICKR4.TXT"), "wb") as f:
-        f.write(b"\r\n".join(lines) + b"\r\n")
+    write_record(os.path.join(folder, "TICKR4.TXT"), lines)
     # The statistics book: record values no game beats, so the holders show.
     lines = []
     for i in range(20):
         lines += [HOSTILE[i % len(HOSTILE)], b" 1E+30 "]
-    with open(os.path.join(folder, "TICKR4.TK4"), "wb") as f:
-        f.write(b"\r\n".join(lines) + b"\r\n")
+    write_record(os.path.join(folder, "TICKR4.TK4"), lines)
 
 
 def check_no_controls(data, where):

@@ -14,15 +14,13 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from screen_log import ScreenPlayer, arguments, check, play, run_test  # noqa: E402
+from screen_log import ScreenPlayer, arguments, check, play, record_lines, run_test  # noqa: E402
 
 SEED = "4242"
 
 
 def total_players(folder):
-    with open(os.path.join(folder, "TICKR4.TK4"), encoding="utf-8", newline="") as f:
-        lines = f.read().split("\r\n")
-    return float(lines[11])  # slot 6's value
+    return float(record_lines(os.path.join(folder, "TICKR4.TK4"))[11])  # slot 6's value
 
 
 def main():

@@ -21,7 +21,8 @@ SELL = "Sell how many? "
 PAUSE = "Press RETURN to continue"
 YES_NO = "Yes (Y) or No (N) ? "
 FINISH = "Press [RETURN] to finish"
-NOTICE_TEXT = "Please make the terminal at least 80 x 25"
+NOTICE_TEXT = "Please make the terminal at least 80 x 24"
+KEY_LINE = "F1 or Tab help   F2 chart"  # row 25 of a terminal that has one
 STOP_NOW = "STOP NOW! For an extra hi-score table!"
 INPUT_ENDED = "tickerhouse: input ended; game abandoned, records unchanged"
 KINDS = ((PLAYERS, "players"), (NAME, "name"), (SLOT, "slot"), (BUY, "buy"), (SELL, "sell"),
@@ -300,13 +301,27 @@ def record_state(folder):
     return state
 
 
+def record_lines(path):
+    """The lines of a record file as text; a Failure unless every line ends
+    with CR LF and the file is UTF-8."""
+    with open(path, "rb") as f:
+        data = f.read()
+    check(data.endswith(b"\r\n") and data.count(b"\n") == data.count(b"\r\n"),
+          "%s does not end every line with CR LF" % path)
+    try:
+        return data.decode("utf-8").split("\r\n")[:-1]
+    except UnicodeDecodeError:
+        raise Failure("%s is not UTF-8" % path)
+
+
+def write_record(path, lines):
+    """Writes lines of bytes as a record file stands on disk, CR LF after each."""
+    with open(path, "wb") as f:
+        f.write(b"".join(line + b"\r\n" for line in lines))
+
+
 def check_record_files(folder, day_table=None):
-    for name, lines in (("TICKR4.TXT", 80), ("TICKR4.TK4", 40)) + \
+    for name, count in (("TICKR4.TXT", 80), ("TICKR4.TK4", 40)) + \
             (((day_table, 80),) if day_table else ()):
-        with open(os.path.join(folder, name), "rb") as f:
-            data = f.read()
-        check(data.endswith(b"\r\n"), "%s does not end with CR LF" % name)
-        check(data.count(b"\r\n") == lines and data.count(b"\n") == lines,
-              "%s has %d CR LF and %d LF, not %d lines" % (name, data.count(b"\r\n"),
-                                                            data.count(b"\n"), lines))
-        data.decode("utf-8")
+        lines = record_lines(os.path.join(folder, name))
+        check(len(lines) == count, "%s has %d lines, not %d" % (name, len(lines), count))

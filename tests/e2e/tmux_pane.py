@@ -10,7 +10,7 @@ import sys
 import tempfile
 import time
 
-from screen_log import TIMEOUT, Failure, check, wait_snapshot
+from screen_log import KEY_LINE, TIMEOUT, Failure, check, wait_snapshot
 
 SKIP = 77  # the exit status of a test that cannot run here
 POLL = 0.01  # a poll interval, not a wait for the program
@@ -230,9 +230,21 @@ class PaneGame:
         """Waits until the row reads the line, blanks stripped."""
         return self.tmux.wait(self.name, lambda s: s.split("\n")[row - 1].rstrip() == line, what)
 
-    def wait_rows(self, want, cursor, what):
-        """Waits until the pane's first rows are want, blanks stripped, with
-        the cursor at (row, column)."""
+    def size(self):
+        out = self.tmux.run("display-message", "-p", "-t", self.name,
+                            "#{pane_width} #{pane_height}")
+        width, height = out.split()
+        return int(width), int(height)
+
+    def wait_rows(self, game_rows, cursor, what):
+        """Waits until the pane shows the game's rows 1 to 24, blanks
+        stripped, with the cursor at (row, column); below them the key line
+        on row 25 where the pane has one, and nothing else."""
+        _, height = self.size()
+        want = (list(game_rows[:24]) + [""] * 24)[:24]
+        if height > 24:
+            want += [KEY_LINE] + [""] * (height - 25)
+        want = want[:height]
         deadline = time.monotonic() + TIMEOUT
         while True:
             rows = [r.rstrip() for r in self.text().split("\n")[:len(want)]]

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -27,7 +28,8 @@ struct TempFolder {
   TempFolder() {
     char pattern[] = "/tmp/tickerhouse-test-XXXXXX";
     const char* made = mkdtemp(pattern);
-    path = made != nullptr ? made : "";
+    if (made == nullptr) throw std::runtime_error("cannot make a folder under /tmp");
+    path = made;
   }
   ~TempFolder() {
     std::error_code ec;

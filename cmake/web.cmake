@@ -1,0 +1,67 @@
+# The WebAssembly build, configured with emcmake into build-web/ (tools/web).
+# One module serves two loaders: the page (build-web/page/, with the record
+# files in the browser's IndexedDB) and Node (build-web/tickerhouse-node, with
+# the machine's files), so what the tests check under Node is what the page
+# runs.
+
+# Asyncify lets a key read or a pause give the browser its turn without
+# changing the game's blocking shape.
+set(web_link_options
+  -fexceptions
+  -sASYNCIFY=1
+  -sASYNCIFY_STACK_SIZE=65536
+  -sALLOW_MEMORY_GROWTH=1
+  -sEXIT_RUNTIME=1)
+
+set(page_dir ${CMAKE_BINARY_DIR}/page)
+
+add_executable(tickerhouse src/main.cpp)
+target_link_libraries(tickerhouse PRIVATE tickerhouse_flow)
+target_link_options(tickerhouse PRIVATE ${web_link_options}
+  -sENVIRONMENT=web
+  -sMODULARIZE=1
+  -sEXPORT_NAME=Tickerhouse
+  -lidbfs.js
+  "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/pre.js")
+set_target_properties(tickerhouse PROPERTIES
+  SUFFIX .js
+  RUNTIME_OUTPUT_DIRECTORY ${page_dir}
+  LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/pre.js)
+
+add_executable(tickerhouse_node src/main.cpp)
+target_link_libraries(tickerhouse_node PRIVATE tickerhouse_flow)
+target_link_options(tickerhouse_node PRIVATE ${web_link_options}
+  -sENVIRONMENT=node
+  -sNODERAWFS=1
+  "SHELL:--js-library ${CMAKE_SOURCE_DIR}/web/node_files.js")
+set_target_properties(tickerhouse_node PROPERTIES
+  OUTPUT_NAME tickerhouse-node
+  SUFFIX .js
+  LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/node_files.js)
+
+# Both loaders must carry the very same module.
+add_custom_command(TARGET tickerhouse_node POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -E compare_files ${page_dir}/tickerhouse.wasm
+          ${CMAKE_BINARY_DIR}/tickerhouse-node.wasm
+  COMMENT "Checking that the page and Node load the same module"
+  VERBATIM)
+add_dependencies(tickerhouse_node tickerhouse)
+
+# The Node loader's wrapper takes the native program's arguments, standard
+# input and output and exit status. Node 18 and later would fetch the module
+# as a URL, which a file path is not.
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/tickerhouse-node CONTENT [[#!/bin/sh
+# The WebAssembly build of the game, under Node, with the native command line.
+here=$(dirname "$0")
+exec node --no-experimental-fetch "$here/tickerhouse-node.js" "$@"
+]])
+file(CHMOD ${CMAKE_BINARY_DIR}/tickerhouse-node
+  PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
+# The page's own files go beside the module.
+file(GLOB page_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/page/*)
+add_custom_target(web_page ALL
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${page_dir}
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${page_files} ${page_dir}
+  DEPENDS ${page_files}
+  COMMENT "Copying the page")

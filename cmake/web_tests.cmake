@@ -1,0 +1,11 @@
+# Tests of the browser build (label web). They need build-web/ (tools/web
+# --build) and skip without it, so the native tests stay quick; .ci/run
+# builds it and runs them.
+set(WEB_BUILD ${CMAKE_SOURCE_DIR}/build-web)
+
+# Node's run of the WebAssembly module against the native program, byte for
+# byte, on the recorded games and on 120 generated ones.
+add_test(NAME web_node_vs_native
+  COMMAND python3 ${CMAKE_SOURCE_DIR}/tests/web/node_vs_native.py $<TARGET_FILE:tickerhouse>
+          ${WEB_BUILD}/tickerhouse-node 40)
+set_tests_properties(web_node_vs_native PROPERTIES LABELS web SKIP_RETURN_CODE 77 TIMEOUT 600)

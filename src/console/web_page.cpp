@@ -1,0 +1,90 @@
+#include "console/web_page.h"
+
+#include <emscripten.h>
+
+#include "console/cp437.h"
+
+namespace {
+
+// What the page sends for a key: the kind in the top byte, a Unicode
+// character below it. The numbers are shared with web/page.js.
+constexpr int kWebChar = 0;
+constexpr int kWebBackspace = 1;
+constexpr int kWebEscape = 2;
+constexpr int kWebEnter = 3;
+constexpr int kWebHelp = 4;
+constexpr int kWebChart = 5;
+
+// clang-format off
+EM_JS(int, OnWebPage, (), {
+  return typeof Module.tickerhousePage === 'object' && Module.tickerhousePage !== null ? 1 : 0;
+});
+
+EM_JS(void, ShowOnWebPage, (const std::uint32_t* glyphs, const std::uint8_t* colours, int row, int col), {
+  Module.tickerhousePage.show(HEAPU32.subarray(glyphs >> 2, (glyphs >> 2) + 2000),
+                              HEAPU8.subarray(colours, colours + 2000), row, col);
+});
+
+EM_ASYNC_JS(int, NextWebKey, (), {
+  return await Module.tickerhousePage.nextKey();
+});
+
+// Under Node, or in a page without storage, there is nothing to sync.
+EM_ASYNC_JS(void, SyncWebStorage, (), {
+  if (Module.tickerhousePage && Module.tickerhousePage.sync) await Module.tickerhousePage.sync();
+});
+// clang-format on
+
+}  // namespace
+
+std::unique_ptr<WebPage> WebPage::Open() {
+  if (!OnWebPage()) return nullptr;
+  return std::unique_ptr<WebPage>(new WebPage());
+}
+
+void WebPage::Show(const Screen& s) {
+  for (int r = 0; r < kScreenRows; ++r) {
+    for (int c = 0; c < kScreenCols; ++c) {
+      const Cell& cell = s.cells[r][c];
+      // Black text on the black background is a blank, as on the terminal.
+      const bool black = (cell.colour & 15) == 0;
+      glyphs_[r * kScreenCols + c] = black ? U' ' : Cp437Glyph(cell.ch);
+      colours_[r * kScreenCols + c] = cell.colour & 31;
+    }
+  }
+  ShowOnWebPage(glyphs_, colours_, s.row, s.col);
+}
+
+Key WebPage::ReadKey() {
+  for (;;) {
+    SyncWebFiles();
+    const int key = NextWebKey();
+    switch (key >> 24) {
+      case kWebBackspace:
+        return Key{KeyKind::kBackspace, 0};
+      case kWebEscape:
+        return Key{KeyKind::kEscape, 0};
+      case kWebEnter:
+        return Key{KeyKind::kEnter, 0};
+      case kWebHelp:
+      case kWebChart:
+        continue;
+      case kWebChar: {
+        const int code = UnicodeToCp437(static_cast<char32_t>(key & 0xFFFFFF));
+        if (code < 32 || code == 127) continue;  // a character code page 437 lacks
+        return Key{KeyKind::kChar, static_cast<unsigned char>(code)};
+      }
+      default:
+        continue;
+    }
+  }
+}
+
+void WebClock::Sleep(double seconds) {
+  SyncWebFiles();
+  emscripten_sleep(seconds > 0 ? static_cast<unsigned>(seconds * 1000) : 0);
+}
+
+void SyncWebFiles() {
+  if (OnWebPage()) SyncWebStorage();
+}

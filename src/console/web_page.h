@@ -1,0 +1,41 @@
+// The browser page as screen and keyboard, for the WebAssembly build: the
+// cell model goes to the page's grid of text cells, keys come from the page.
+// Waiting for a key or a pause gives the page back (Asyncify), so the game
+// keeps its blocking shape.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "console/chance.h"
+#include "console/platform.h"
+#include "console/screen.h"
+
+class WebPage : public Display, public Keyboard {
+ public:
+  // nullptr outside a browser page (under Node the game plays in plain mode).
+  static std::unique_ptr<WebPage> Open();
+
+  void BeforeAnswer(const Screen& s) override { Show(s); }
+  void Present(const Screen& s) override { Show(s); }
+  void AfterAnswer(const Screen& s, std::string_view) override { Show(s); }
+  Key ReadKey() override;
+
+ private:
+  WebPage() = default;
+  void Show(const Screen& s);
+
+  std::uint32_t glyphs_[kScreenRows * kScreenCols] = {};
+  std::uint8_t colours_[kScreenRows * kScreenCols] = {};
+};
+
+// The machine's clock, whose pauses give the page (or Node's event loop) its
+// turn instead of holding the only thread.
+class WebClock : public SystemClock {
+ public:
+  void Sleep(double seconds) override;
+};
+
+// Files written since the last wait reach the browser's storage now. The page
+// calls it at every wait and at the end; elsewhere it does nothing.
+void SyncWebFiles();
