@@ -3,6 +3,7 @@
 // builds the game (main, or a test) owns them and outlives the console.
 #pragma once
 
+#include <string_view>
 #include <vector>
 
 #include "console/platform.h"
@@ -21,3 +22,5 @@ struct Console {
 
 // Tells every display to show the screen now.
 void PresentScreen(Console& con);
+// Tells every display of a notice for the player (see Display::Notice).
+void ShowNotice(Console& con, std::string_view text);

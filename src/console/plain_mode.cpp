@@ -32,6 +32,12 @@ void PlainDisplay::BeforeAnswer(const Screen& screen) {
   out_.flush();
 }
 
+void PlainDisplay::Notice(std::string_view text) {
+  if (err_ == nullptr) return;
+  *err_ << "tickerhouse: " << text << "\n";
+  err_->flush();
+}
+
 std::deque<Key> LineKeys(const std::string& line) {
   std::deque<Key> keys;
   std::size_t i = 0;

@@ -7,16 +7,20 @@
 #include <istream>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 #include "console/platform.h"
 
 class PlainDisplay : public Display {
  public:
-  explicit PlainDisplay(std::ostream& out) : out_(out) {}
+  // Notices go to `err`, or nowhere without one.
+  explicit PlainDisplay(std::ostream& out, std::ostream* err = nullptr) : out_(out), err_(err) {}
   void BeforeAnswer(const Screen& screen) override;
+  void Notice(std::string_view text) override;
 
  private:
   std::ostream& out_;
+  std::ostream* err_;
 };
 
 // Rows 1 to 25 as UTF-8 glyphs, trailing blanks cut and trailing empty rows

@@ -72,6 +72,10 @@ class Display {
   virtual void Present(const Screen&) {}
   // The answer line as typed, after editing, in code page 437.
   virtual void AfterAnswer(const Screen&, std::string_view) {}
+  // A message for the player outside the game's screen (UTF-8, one line):
+  // shown over the screen until the next key, which it takes; the screen
+  // itself, and so the screen log, stay as they are.
+  virtual void Notice(std::string_view) {}
   // A page over the game (help, the chart) is to be shown instead of the
   // game's screen, until the next Present. Not part of the game: the screen
   // log and plain output never show it.

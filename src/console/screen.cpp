@@ -31,6 +31,10 @@ void PresentScreen(Console& con) {
   for (Display* d : con.displays) d->Present(con.screen);
 }
 
+void ShowNotice(Console& con, std::string_view text) {
+  for (Display* d : con.displays) d->Notice(text);
+}
+
 void ClearScreen(Console& con) {
   Screen& s = con.screen;
   for (auto& row : s.cells) {

@@ -33,6 +33,8 @@ constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  CO
                                     COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 constexpr int kEscDelayMs = 25;
 constexpr int kMaxReadErrors = 100;
+// A notice stands two columns in from either edge.
+constexpr std::size_t kNoticeWidth = static_cast<std::size_t>(kScreenCols) - 4;
 
 void AppendTerminfo(const char* name) {
   const char* cap = tigetstr(name);
@@ -253,13 +255,51 @@ void Terminal::DrawCells() {
     }
   }
   DrawKeyLine();
-  if (onPage_) {
+  if (!notice_.empty()) {
+    DrawNotice();
+  } else if (onPage_) {
     curs_set(0);
   } else {
     move(std::min(s.row, LINES) - 1, s.col - 1);
     curs_set(1);
   }
   refresh();
+}
+
+// A band across the middle of the screen, the message broken between words.
+void Terminal::DrawNotice() {
+  std::vector<std::string> rows;
+  std::string row;
+  std::size_t start = 0;
+  while (start < notice_.size()) {
+    std::size_t stop = notice_.find(' ', start);
+    if (stop == std::string::npos) stop = notice_.size();
+    const std::string word = notice_.substr(start, stop - start);
+    if (!row.empty() && row.size() + 1 + word.size() > kNoticeWidth) {
+      rows.push_back(row);
+      row.clear();
+    }
+    row += (row.empty() ? "" : " ") + word;
+    start = stop + 1;
+  }
+  rows.push_back(row);
+  rows.push_back("");
+  rows.push_back("Press any key to go on.");
+  const int count = static_cast<int>(rows.size());
+  const int top = (kFlowRows - count) / 2;
+  // Light red: pair 13 of the sixteen, or red made bold of the eight.
+  if (colour_) attrset(brightByBold_ ? (COLOR_PAIR(5) | A_BOLD) : COLOR_PAIR(13));
+  for (int r = -1; r <= count; ++r) {
+    mvhline(top + r, 0, ' ', kScreenCols);
+    if (r >= 0 && r < count) mvaddstr(top + r, 2, rows[static_cast<std::size_t>(r)].c_str());
+  }
+  attrset(A_NORMAL);
+  curs_set(0);
+}
+
+void Terminal::Notice(std::string_view text) {
+  notice_ = text.empty() ? " " : std::string(text);
+  if (!FollowResize()) DrawCells();
 }
 
 // The one way a new size is taken, whether curses reported it or a draw
@@ -300,6 +340,16 @@ void Terminal::ShowPage(const Screen& page) {
 }
 
 Key Terminal::ReadKey() {
+  for (;;) {
+    const Key key = NextKey();
+    // The key that takes a notice away does nothing else.
+    if (key.kind == KeyKind::kEnd || notice_.empty()) return key;
+    notice_.clear();
+    DrawCells();
+  }
+}
+
+Key Terminal::NextKey() {
   int errors = 0;
   for (;;) {
     wint_t ch = 0;

@@ -26,6 +26,7 @@ class Terminal : public Display, public Keyboard {
   void Present(const Screen& s) override { Draw(s); }
   void AfterAnswer(const Screen& s, std::string_view) override { Draw(s); }
   void ShowPage(const Screen& page) override;
+  void Notice(std::string_view text) override;
   Key ReadKey() override;
 
  private:
@@ -33,6 +34,8 @@ class Terminal : public Display, public Keyboard {
   void Draw(const Screen& s);
   void DrawCells();
   void DrawKeyLine();
+  void DrawNotice();
+  Key NextKey();
   void CheckSize();
   bool FollowResize();
   void TakeNewSize();
@@ -44,6 +47,7 @@ class Terminal : public Display, public Keyboard {
   Screen shown_;       // the game's screen
   Screen page_;        // the page over it, while onPage_
   bool onPage_ = false;
+  std::string notice_;  // shown over the cells until the next key
 };
 
 // Async-signal-safe: writes the terminal's saved reset strings and sets its

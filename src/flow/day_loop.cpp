@@ -86,8 +86,8 @@ void AskStop(Game& g) {
   PrintText(con, "Do you want to stop yet (Y/N)");
   EndLine(con);
   if (AskYesNo(con) == "Y") {
-    // The players have stopped: the game is over and its save goes.
-    RemoveSavedGame(g);
+    // The save stays until the records stand: a game cut off in the results
+    // is offered again.
     g.state.quitRequested = 1;
   }
 }

@@ -111,6 +111,7 @@ Status WriteRecords(Game& g) {
     if (s.day == 28) note(kDay28TableFile, UpdateHighScoreTable(g, kDay28TableFile));
     if (s.day == 56) note(kDay56TableFile, UpdateHighScoreTable(g, kDay56TableFile));
   }
+  if (g.onRecordsWritten != nullptr) g.onRecordsWritten(g);
   g.recordsWritten = true;
   ReleaseSignals();
   return first;
