@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <fstream>
@@ -29,7 +30,8 @@
 #include "flow/play.h"
 
 int main(int argc, char** argv) {
-  const CommandLineResult cl = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  const CommandLineResult cl = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc),
+                                                std::getenv("TICKERHOUSE_DATA_DIR"));
   if (!cl.run) {
     std::fputs(cl.out.c_str(), stdout);
     std::fputs(cl.err.c_str(), stderr);
@@ -50,7 +52,9 @@ int main(int argc, char** argv) {
   std::ofstream logFile;
   std::unique_ptr<ScreenLog> log;
   if (!o.screenLog.empty()) {
-    logFile.open(o.screenLog, std::ios::binary | std::ios::trunc);
+    // Each run appends, after its own header: a game continued with --resume
+    // keeps its earlier days in the one file.
+    logFile.open(o.screenLog, std::ios::binary | std::ios::app);
     if (!logFile) {
       std::fprintf(stderr, "tickerhouse: cannot write the screen log %s: %s\n", o.screenLog.c_str(),
                    std::strerror(errno));

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "console/version.h"
+
 inline constexpr int kSlots = 8;             // share slots 1..8; slot 0 is the sentinel
 inline constexpr int kMaxPlayers = 6;        // players 1..6
 inline constexpr float kStartingCash = 10000;  // pence
@@ -23,7 +25,6 @@ inline constexpr int kHighScoreEntries = 20;
 inline constexpr int kSurnameEntries = 340;
 inline constexpr float kStartingIndex = 5000;
 inline constexpr int kDaysPerPeriod = 4;
-inline constexpr float kVersion = 4.12f;
 inline constexpr float kCreditYear = 1998;
 inline constexpr const char* kTitleText = "Tickerhouse";
 
