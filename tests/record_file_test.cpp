@@ -419,4 +419,18 @@ TEST(RecordFile, OnlyTheLinesWantedAreKept) {
   EXPECT_EQ(SplitRecordLines("a\nb", 0), Lines{});
 }
 
+TEST(RecordFile, LinesOneAtATimeStopWhenTheReaderHasEnough) {
+  TempFolder dir;
+  PutBytes(dir.File("F.TXT"), "a\r\n\xC2\xA3\rstop\nnever\n" + std::string(1 << 20, '\n'));
+  Lines seen;
+  ForEachRecordLine(nullptr, dir.path, "F.TXT", [&](std::string&& line) {
+    seen.push_back(line);
+    return line != "stop";
+  });
+  EXPECT_EQ(seen, (Lines{"a", "\x9C", "stop"}));
+  int all = 0;
+  ForEachRecordLine(nullptr, dir.path, "F.TXT", [&](std::string&&) { return ++all > 0; });
+  EXPECT_EQ(all, 4 + (1 << 20));
+}
+
 }  // namespace
