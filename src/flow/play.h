@@ -14,5 +14,6 @@ inline constexpr int kStatusInputEnded = 1;
 inline constexpr int kStatusSaveFailed = 4;
 
 // Plays the game on `g`'s console. Messages for the player outside the
-// screen (the input ended) go to `err`.
+// screen (the input ended) go to `err`. Draws and asks; an end of input ends
+// the game here, with kStatusInputEnded before the records phase.
 int PlayGame(Game& g, std::uint32_t seed, ResumeChoice choice, std::ostream& err);
