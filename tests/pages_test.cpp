@@ -11,10 +11,7 @@
 
 namespace {
 
-std::string Row(const Screen& page, int row) {
-  std::string text = RowText(page, row);
-  return text.erase(text.find_last_not_of(' ') + 1);
-}
+std::string Row(const Screen& page, int row) { return TrimmedRow(page, row); }
 
 // The height of the bar in a column, in half rows, and its colour; bars
 // stand on row 20 and reach up to row 3.

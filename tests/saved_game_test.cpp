@@ -865,17 +865,23 @@ class AutoPlayer : public Keyboard, public Display {
   int attempt_ = 0;
 };
 
-// One run of the game `t` in `folder`: from start-up, or from the save.
+enum class Start { kFresh, kResume, kLoaded };
+
+// One run of the game `t` in `folder`: from start-up, from the save, or from
+// the save already loaded into `t`. A run cut off before its end (endOnDay)
+// still holds its save, as a game standing at a prompt does, when `stays`.
 std::vector<AutoPlayer::Snapshot> RunGame(TestGame& t, const TempFolder& folder, int endOnDay,
-                                          bool resume) {
+                                          Start start, bool stays = false) {
   t.game.dataDir = folder.path;
   t.con().noDelay = true;
   AutoPlayer player(t.game, endOnDay);
   t.con().keyboard = &player;
   t.con().displays.push_back(&player);
   try {
-    if (resume) {
-      EXPECT_TRUE(OfferSavedGame(t.game, ResumeChoice::kResume));
+    if (start != Start::kFresh) {
+      if (start == Start::kResume) {
+        EXPECT_TRUE(OfferSavedGame(t.game, ResumeChoice::kResume));
+      }
       EXPECT_EQ(t.game.seed, 7u);
       DayLoop(t.game, true);
     } else {
@@ -885,7 +891,7 @@ std::vector<AutoPlayer::Snapshot> RunGame(TestGame& t, const TempFolder& folder,
     }
   } catch (const InputEnded&) {
   }
-  EndRun(t);
+  if (!stays) EndRun(t);
   t.con().keyboard = &t.keyboard;
   t.con().displays.pop_back();
   return player.snapshots;
@@ -899,15 +905,15 @@ TEST(SavedGame, ResumedGameGoesOnExactlyAsTheUninterruptedOne) {
   TestGame wholeGame(true, 7);
   TestGame brokenGame(true, 7);
   TestGame resumedGame(true, 7);
-  const auto uninterrupted = RunGame(wholeGame, whole, 0, false);
+  const auto uninterrupted = RunGame(wholeGame, whole, 0, Start::kFresh);
   const GameState& wholeEnd = wholeGame.state();
   ASSERT_EQ(wholeEnd.quitRequested, 1);
   ASSERT_EQ(wholeEnd.day, 20);
 
-  const auto interrupted = RunGame(brokenGame, broken, 9, false);
+  const auto interrupted = RunGame(brokenGame, broken, 9, Start::kFresh);
   ASSERT_EQ(brokenGame.state().day, 9);
   ASSERT_TRUE(Exists(broken.File("TICKR4.SAV")));
-  const auto resumed = RunGame(resumedGame, broken, 0, true);
+  const auto resumed = RunGame(resumedGame, broken, 0, Start::kResume);
 
   std::size_t day9 = 0;
   while (day9 < uninterrupted.size() && uninterrupted[day9].day < 9) ++day9;
@@ -927,3 +933,148 @@ TEST(SavedGame, ResumedGameGoesOnExactlyAsTheUninterruptedOne) {
     EXPECT_EQ(GetBytes(broken.File(name)), GetBytes(whole.File(name))) << name;
   }
 }
+
+namespace {
+
+// Players counted in the statistics book of the folder (slot 6's value).
+float PlayersCounted(const TempFolder& folder) {
+  return RecordNumber(ReadRecordLines(nullptr, folder.path, "TICKR4.TK4", kAllLines), 12);
+}
+
+}  // namespace
+
+TEST(SavedGame, GameHeldAtAPromptKeepsItsSaveWhileAnotherPlaysToItsEnd) {
+  TempFolder folder;
+  TestGame first(true, 7);
+  RunGame(first, folder, 9, Start::kFresh, true);  // stands at a prompt of day 9
+  const std::string held = GetBytes(folder.File("TICKR4.SAV"));
+
+  TestGame second(true, 7);
+  second.game.dataDir = folder.path;
+  // Nothing to offer: the only save is held. The new game saves beside it.
+  EXPECT_FALSE(OfferSavedGame(second.game, ResumeChoice::kAsk));
+  EXPECT_EQ(ScreenText(second.con().screen), std::string(24, '\n'));
+  EXPECT_EQ(second.game.save.name, "TICKR4-2.SAV");
+  RunGame(second, folder, 0, Start::kFresh);
+  ASSERT_EQ(second.state().quitRequested, 1);
+  EXPECT_EQ(GetBytes(folder.File("TICKR4.SAV")), held);
+  EXPECT_FALSE(Exists(folder.File("TICKR4-2.SAV")));
+  EXPECT_EQ(PlayersCounted(folder), 2);
+
+  // The first game's window closes; its save is offered and goes on.
+  EndRun(first);
+  TestGame third(true, 7);
+  third.game.dataDir = folder.path;
+  third.Lines({"Y"});
+  ASSERT_TRUE(OfferSavedGame(third.game, ResumeChoice::kAsk));
+  EXPECT_EQ(RowText(third.con().screen, 1).substr(0, 39), "A game saved on day 9 can be continued.");
+  EXPECT_EQ(third.game.save.name, "TICKR4.SAV");
+  const auto resumed = RunGame(third, folder, 0, Start::kLoaded);
+  ASSERT_FALSE(resumed.empty());
+  EXPECT_EQ(resumed.front().day, 9);
+  EXPECT_EQ(third.state().quitRequested, 1);
+  EXPECT_TRUE(folder.Names() == (std::vector<std::string>{"TICKR4.TK4", "TICKR4.TXT"}))
+      << folder.Names().size();
+  EXPECT_EQ(PlayersCounted(folder), 4);
+}
+
+TEST(SavedGame, TwoResumesOfOneSaveContinueItOnce) {
+  TempFolder folder;
+  TestGame cut(true, 7);
+  RunGame(cut, folder, 9, Start::kFresh);
+  TestGame one(true, 7);
+  TestGame two(true, 7);
+  one.game.dataDir = folder.path;
+  two.game.dataDir = folder.path;
+  ASSERT_TRUE(OfferSavedGame(one.game, ResumeChoice::kResume));
+  // The second finds the save held: a new game, under a name of its own.
+  EXPECT_FALSE(OfferSavedGame(two.game, ResumeChoice::kResume));
+  EXPECT_EQ(two.state().day, 0);
+  EXPECT_EQ(two.game.save.name, "TICKR4-2.SAV");
+  EndRun(two);
+  RunGame(one, folder, 0, Start::kLoaded);
+  EXPECT_EQ(one.state().quitRequested, 1);
+  EXPECT_EQ(PlayersCounted(folder), 2);
+  TestGame later(true, 7);
+  later.game.dataDir = folder.path;
+  EXPECT_FALSE(OfferSavedGame(later.game, ResumeChoice::kResume));
+}
+
+namespace {
+
+// Saves of four games in one folder: Ann's (day 5), Cy's (day 9) and Di's
+// (day 13) games have ended, Ed's still runs. Ann's save is the newest, then
+// Di's, then Cy's.
+struct FourSaves {
+  TempFolder folder;
+  TestGame games[4] = {TestGame(true, 7), TestGame(true, 7), TestGame(true, 7), TestGame(true, 7)};
+  FourSaves() {
+    const char* names[] = {"Ann", "Cy", "Di", "Ed"};
+    for (int i = 0; i < 4; ++i) {
+      TestGame& t = games[i];
+      MakeSmallGame(t, folder);
+      t.state().players[1].playerName = names[i];
+      t.state().day = 4 + 4 * i;
+      t.state().indexHistory.assign(static_cast<std::size_t>(t.state().day) + 1, 5000);
+      AutosaveGame(t);
+    }
+    const auto now = std::filesystem::file_time_type::clock::now();
+    std::filesystem::last_write_time(folder.File("TICKR4.SAV"), now);
+    std::filesystem::last_write_time(folder.File("TICKR4-2.SAV"), now - std::chrono::hours(2));
+    std::filesystem::last_write_time(folder.File("TICKR4-3.SAV"), now - std::chrono::hours(1));
+    for (int i = 0; i < 3; ++i) EndRun(games[i]);
+  }
+  void AutosaveGame(TestGame& t) { ::AutosaveGame(t.game); }
+};
+
+struct ListCase {
+  const char* name;
+  ResumeChoice choice;
+  std::vector<std::string> answers;
+  const char* continued;  // the first player of the game continued, "" for a new game
+  const char* saveName;   // the save the game then holds
+};
+
+void PrintTo(const ListCase& c, std::ostream* os) { *os << c.name; }
+
+class SeveralSaves : public testing::TestWithParam<ListCase> {};
+
+}  // namespace
+
+TEST_P(SeveralSaves, AreListedAndOneOrANewGameChosen) {
+  const ListCase& c = GetParam();
+  FourSaves saves;
+  TestGame t(true, 7);
+  t.game.dataDir = saves.folder.path;
+  for (const std::string& a : c.answers) t.keyboard.AddLine(a);
+  EXPECT_EQ(OfferSavedGame(t.game, c.choice), std::string(c.continued) != "");
+  EXPECT_TRUE(t.keyboard.Empty());
+  EXPECT_EQ(t.state().players[1].playerName, c.continued);
+  EXPECT_EQ(t.game.save.name, c.saveName);
+  if (c.choice == ResumeChoice::kAsk) {
+    const Screen& screen = t.con().screen;
+    EXPECT_EQ(RowText(screen, 1).substr(0, 35), "Saved games that can be continued: ");
+    // Newest first, each with the day it goes on with and its players; the
+    // game still running is not among them.
+    EXPECT_EQ(RowText(screen, 3).substr(0, 24), "  1 . Day 5: Ann, Bob, J");
+    EXPECT_EQ(RowText(screen, 4).substr(0, 24), "  2 . Day 13: Di, Bob, J");
+    EXPECT_EQ(RowText(screen, 5).substr(0, 24), "  3 . Day 9: Cy, Bob, Jr");
+    EXPECT_EQ(RowText(screen, 7).substr(0, 47), "Continue which game (1-3) or 0 for a new game: ");
+  }
+  // Every save but the one continued stays for later.
+  for (const char* name : {"TICKR4.SAV", "TICKR4-2.SAV", "TICKR4-3.SAV", "TICKR4-4.SAV"}) {
+    EXPECT_TRUE(Exists(saves.folder.File(name))) << name;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SavedGame, SeveralSaves,
+    testing::Values(ListCase{"First", ResumeChoice::kAsk, {"1"}, "Ann", "TICKR4.SAV"},
+                    ListCase{"Last", ResumeChoice::kAsk, {"3"}, "Cy", "TICKR4-2.SAV"},
+                    ListCase{"AskedAgain", ResumeChoice::kAsk, {"4", "", "-1", "2"}, "Di",
+                             "TICKR4-3.SAV"},
+                    ListCase{"NewGame", ResumeChoice::kAsk, {"0"}, "", "TICKR4-5.SAV"},
+                    ListCase{"ResumeTakesTheNewest", ResumeChoice::kResume, {}, "Ann",
+                             "TICKR4.SAV"},
+                    ListCase{"NewAsksNothing", ResumeChoice::kNew, {}, "", "TICKR4-5.SAV"}),
+    [](const testing::TestParamInfo<ListCase>& info) { return std::string(info.param.name); });

@@ -18,6 +18,13 @@ void UnTypeAt(Console& con, int startRow, int startCol, long startScrolls, int i
   s.col = col;
 }
 
+// A display that failed stops the game at this answer.
+void CheckDisplays(Console& con) {
+  for (const Display* d : con.displays) {
+    if (Status fault = d->Fault(); !fault.ok()) throw InputEnded(std::move(fault));
+  }
+}
+
 // Shows the page a key opens over the game until Esc, Enter or the page's
 // own key; the other page's key turns to that page. The game's screen, the
 // answer typed so far and every display's record stay as they were: the
@@ -44,6 +51,7 @@ std::string ReadAnswerLine(Console& con, std::string_view prompt, bool questioni
   WriteRaw(con, prompt);
   if (questioning) WriteRaw(con, "? ");
   for (Display* d : con.displays) d->BeforeAnswer(con.screen);
+  CheckDisplays(con);
 
   const int startRow = con.screen.row;
   const int startCol = con.screen.col;
@@ -79,6 +87,7 @@ std::string ReadAnswerLine(Console& con, std::string_view prompt, bool questioni
       case KeyKind::kEnter:
         EndLine(con);
         for (Display* d : con.displays) d->AfterAnswer(con.screen, line);
+        CheckDisplays(con);
         return line;
     }
     PresentScreen(con);

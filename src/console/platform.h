@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "console/status.h"
+
 struct Screen;
 
 enum class KeyKind {
@@ -72,6 +74,9 @@ class Display {
   virtual void Present(const Screen&) {}
   // The answer line as typed, after editing, in code page 437.
   virtual void AfterAnswer(const Screen&, std::string_view) {}
+  // Why the display can no longer show the game (a screen log on a full
+  // disk), or OK. The game then stops at that answer.
+  virtual Status Fault() const { return Status::OK(); }
   // A message for the player outside the game's screen (UTF-8, one line):
   // shown over the screen until the next key, which it takes; the screen
   // itself, and so the screen log, stay as they are.

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/answer_rules.h"
 #include "console/cp437.h"
 #include "console/input.h"
 #include "console/palette.h"
@@ -689,13 +690,14 @@ int AskWhichSave(Game& g, const std::vector<Offer>& offers) {
     EndLine(con);
   }
   const std::string prompt =
-      "Continue which game (1-" + std::to_string(shown) + ") or 0 for a new game:";
+      "Continue which game (1-" + std::to_string(shown) + ") or 0 for a new game: ";
   for (;;) {
     EndLine(con);
-    const float answer = InputNumber(con, prompt, false);
-    if (answer >= 0 && answer < shown + 1) {
-      const int choice = static_cast<int>(std::floor(answer));
-      return choice - 1;
+    // An empty answer is asked again: only a 0 typed starts a new game.
+    const std::string line = ReadAnswerLine(con, prompt, false);
+    const float answer = NumberAnswer(line);
+    if (line.find_first_not_of(' ') != std::string::npos && answer >= 0 && answer < shown + 1) {
+      return static_cast<int>(std::floor(answer)) - 1;
     }
   }
 }

@@ -23,7 +23,7 @@ void ReleaseSavedGame(Game& g);
 // question, several as a list), or takes the choice of the command line
 // (kResume: the newest). True when the saved game now stands in `g`, ready
 // for the day loop to go on from the saved point. Either way the game then
-// holds the save it will write.
+// holds the save it will write. Draws and asks: an end of input ends the game (InputEnded).
 bool OfferSavedGame(Game& g, ResumeChoice choice);
 
 // A save's text with the whole index history in it, and reading a save back
