@@ -14,6 +14,7 @@
 
 #include "console/chance.h"
 #include "console/cp437.h"
+#include "console/record_file.h"
 #include "core/game.h"
 #include "flow/saved_game.h"
 
@@ -32,26 +33,10 @@ struct FuzzGame {
   }
 };
 
-// The lines as the save is read: at LF, one CR dropped, a line that is not
-// UTF-8 taken as code page 437.
-std::vector<std::string> ReadLines(std::string_view text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t stop = text.find('\n', start);
-    if (stop == std::string_view::npos) stop = text.size();
-    std::string_view line = text.substr(start, stop - start);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines.push_back(IsValidUtf8(line) ? Utf8ToCp437(line) : std::string(line));
-    start = stop + 1;
-  }
-  return lines;
-}
-
 // The lines without their closing three, then a line count, a checksum
 // (FNV-1a, 64 bits, over every line before it) and the closing line.
 std::string Resealed(std::string_view text) {
-  std::vector<std::string> lines = ReadLines(text);
+  std::vector<std::string> lines = SplitRecordLines(text);  // as the save is read
   if (lines.size() >= 4 && lines.back() == kClosingLine) lines.resize(lines.size() - 3);
   lines.push_back("lines " + std::to_string(lines.size() + 3));
   std::uint64_t hash = 14695981039346656037ull;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <fstream>
@@ -18,6 +19,7 @@
 #include "console/chance.h"
 #include "console/command_line.h"
 #include "console/plain_mode.h"
+#include "console/record_file.h"
 #include "console/screen_log.h"
 #include "console/signals.h"
 #ifdef __EMSCRIPTEN__
@@ -29,13 +31,22 @@
 #include "flow/play.h"
 
 int main(int argc, char** argv) {
-  const CommandLineResult cl = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  const CommandLineResult cl = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc),
+                                                std::getenv("TICKERHOUSE_DATA_DIR"));
   if (!cl.run) {
     std::fputs(cl.out.c_str(), stdout);
     std::fputs(cl.err.c_str(), stderr);
     return cl.status;
   }
   const Options& o = cl.options;
+
+  // A mistyped folder must not cost a whole game: it is refused at once.
+  if (const Status folder = CheckDataFolder(o.dataDir); !folder.ok()) {
+    std::fprintf(stderr, "tickerhouse: cannot use the data folder %s: %s\n",
+                 o.dataDir.empty() ? "." : o.dataDir.c_str(), folder.reason().c_str());
+    return kUsageStatus;
+  }
+  RemoveDeadTemporaries(nullptr, o.dataDir);
 
 #ifdef __EMSCRIPTEN__
   WebClock clock;
@@ -50,13 +61,20 @@ int main(int argc, char** argv) {
   std::ofstream logFile;
   std::unique_ptr<ScreenLog> log;
   if (!o.screenLog.empty()) {
-    logFile.open(o.screenLog, std::ios::binary | std::ios::trunc);
+    // Each run appends, after its own header: a game continued with --resume
+    // keeps its earlier days in the one file.
+    logFile.open(o.screenLog, std::ios::binary | std::ios::app);
     if (!logFile) {
       std::fprintf(stderr, "tickerhouse: cannot write the screen log %s: %s\n", o.screenLog.c_str(),
                    std::strerror(errno));
       return kUsageStatus;
     }
-    log = std::make_unique<ScreenLog>(logFile, seed);
+    log = std::make_unique<ScreenLog>(logFile, seed, o.screenLog);
+    // A log that takes not even its first line (/dev/full) is refused too.
+    if (const Status written = log->Fault(); !written.ok()) {
+      std::fprintf(stderr, "tickerhouse: %s\n", written.reason().c_str());
+      return kUsageStatus;
+    }
   }
 
   Display* screen = nullptr;
@@ -90,7 +108,7 @@ int main(int argc, char** argv) {
     if (terminal != nullptr) terminal->Close();
   };
 #endif
-  PlainDisplay plainDisplay(std::cout);
+  PlainDisplay plainDisplay(std::cout, &std::cerr);
   PlainKeyboard plainKeyboard(std::cin);
 
   auto g = std::make_unique<Game>();
@@ -116,14 +134,10 @@ int main(int argc, char** argv) {
     giveBack();
     std::cerr << messages.str();
     std::fprintf(stderr, "tickerhouse: internal error: %s; game abandoned\n", e.what());
-    return kStatusInputEnded;
+    return kStatusInternalError;
   }
   giveBack();
   std::cout.flush();
   std::cerr << messages.str();
-  if (log != nullptr && !log->Good()) {
-    std::fprintf(stderr, "tickerhouse: the screen log %s could not be written whole\n",
-                 o.screenLog.c_str());
-  }
   return status;
 }

@@ -4,11 +4,14 @@
 #include <deque>
 #include <functional>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "console/input.h"
+#include "console/screen_log.h"
 #include "flow/day_loop.h"
+#include "flow/pages.h"
 #include "flow/saved_game.h"
 #include "flow/start_up.h"
 #include "support/temp_folder.h"
@@ -197,6 +200,70 @@ TEST(WholeGame, ResumedGameShowsTheScreensOfAnUninterruptedOne) {
   ExpectSameSave(resumed.t.game, whole.t.game);
   // The players stopped: the save is gone.
   EXPECT_FALSE(Exists(parts.File(kSavedGameFile)));
+}
+
+// A player who looks at the help and the chart now and then, before an
+// answer or half-way through one: before every fifth key, one of a few
+// visits to the pages, each closed another way. Keys typed on a page do
+// nothing.
+class PageVisitor : public Keyboard {
+ public:
+  explicit PageVisitor(Keyboard& typist) : typist_(typist) {}
+  int visits = 0;
+  Key ReadKey() override {
+    if (pending_.empty()) {
+      const Key key = typist_.ReadKey();
+      if (key.kind != KeyKind::kEnd && ++keys_ % 5 == 0) {
+        const auto& visit = kVisits[visits++ % std::size(kVisits)];
+        pending_.assign(visit.begin(), visit.end());
+      }
+      pending_.push_back(key);
+    }
+    const Key key = pending_.front();
+    pending_.pop_front();
+    return key;
+  }
+
+ private:
+  static constexpr Key kHelp{KeyKind::kHelp, 0}, kChart{KeyKind::kChart, 0};
+  static constexpr Key kEsc{KeyKind::kEscape, 0}, kEnter{KeyKind::kEnter, 0};
+  static inline const std::vector<Key> kVisits[] = {
+      {kHelp, kEsc},
+      {kChart, kEnter},
+      {kHelp, Key{KeyKind::kChar, '7'}, kChart, Key{KeyKind::kBackspace, 0}, kChart},
+      {kChart, kHelp, kHelp},
+  };
+  Keyboard& typist_;
+  std::deque<Key> pending_;
+  long keys_ = 0;
+};
+
+TEST(WholeGame, PagesChangeNeitherTheScreenLogNorTheRecordFiles) {
+  std::ostringstream logs[2];
+  std::string files[2];
+  std::vector<std::string> snapshots[2];
+  int visits = 0;
+  for (int looking = 0; looking < 2; ++looking) {
+    TempFolder folder;
+    WholeGame w(folder);
+    ScriptTradingGame(w);
+    PageVisitor visitor(w.keys);
+    if (looking) w.t.con().keyboard = &visitor;
+    GamePages pages(w.t.state());
+    w.t.con().pages = &pages;
+    ScreenLog log(logs[looking], 7);
+    w.t.con().displays.push_back(&log);
+    EXPECT_TRUE(w.Play());
+    for (const char* name : {"TICKR4.TXT", "TICKR4.TK4", "TICKR428.TXT", "TICKR456.TXT"})
+      files[looking] += std::string(name) + ":" + GetBytes(folder.File(name)) + "\n";
+    for (std::size_t i = 0; i < w.Shots(); ++i) snapshots[looking].push_back(w.Shot(i));
+    visits = visitor.visits;
+  }
+  EXPECT_GT(visits, 100);
+  EXPECT_GT(logs[0].str().size(), 100000u);
+  EXPECT_EQ(logs[0].str(), logs[1].str());
+  EXPECT_EQ(files[0], files[1]);
+  EXPECT_EQ(snapshots[0], snapshots[1]);
 }
 
 }  // namespace

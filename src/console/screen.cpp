@@ -33,6 +33,10 @@ void PresentScreen(Console& con) {
   for (Display* d : con.displays) d->Present(con.screen);
 }
 
+void ShowNotice(Console& con, std::string_view text) {
+  for (Display* d : con.displays) d->Notice(text);
+}
+
 void ClearScreen(Console& con) {
   // Only the rows written since the last clear in the same colour need it:
   // the News screen, cleared every day, writes three or four of its 25.

@@ -7,20 +7,33 @@
 #include <span>
 #include <string_view>
 
+#include "console/palette.h"
+
 inline constexpr int kScreenRows = 25;
 inline constexpr int kScreenCols = 80;
 inline constexpr int kFlowRows = 24;
 
 struct Cell {
-  unsigned char ch = ' ';     // code page 437
-  unsigned char colour = 7;   // 0..15, 16..31 blinking
+  unsigned char ch = ' ';             // code page 437
+  unsigned char colour = kLightGrey;  // 0..15, 16..31 blinking
 };
+
+// A code that draws as a blank whatever its colour.
+constexpr bool IsBlankCode(unsigned char ch) {
+  return ch == 0 || ch == ' ';
+}
+// The one test of a cell that shows nothing: a blank, or a glyph in black on
+// the black background (colour 0, or 16 blinking). The terminal and plain
+// output draw such a cell as a blank; the screen log keeps its glyph.
+constexpr bool ShowsBlank(const Cell& cell) {
+  return IsBlankCode(cell.ch) || (cell.colour & 15) == 0;
+}
 
 struct Screen {
   Cell cells[kScreenRows][kScreenCols];  // [row - 1][col - 1]
   int row = 1;
   int col = 1;
-  int colour = 7;
+  int colour = kLightGrey;
   long scrolls = 0;  // how often rows 1..24 have moved up, for the line editor
   // The rows written since the last ClearScreen (bit row - 1), and the colour
   // of its blanks: the rows left out are blanks of that colour still, so the

@@ -9,7 +9,7 @@ namespace {
 constexpr float kTrendSteps[3] = {-0.1f, 0, 0.1f};  // down, none, up
 
 void CapLine(Game& g, const CompanySlot& c, const char* cap) {
-  SetColour(g.console, 12);
+  SetColour(g.console, kLightRed);
   EndLine(g.console);
   PrintText(g.console, "Dividends for failing ");
   PrintText(g.console, c.companyName);

@@ -156,7 +156,7 @@ void DailyNews(Game& g) {
   Console& con = g.console;
 
   ClearScreen(con);
-  SetColour(con, 7);
+  SetColour(con, kLightGrey);
   PrintText(con, "News");
   EndLine(con);
   EndLine(con);
@@ -164,7 +164,7 @@ void DailyNews(Game& g) {
   NewsDay day{g};
   int freeSlot = 0;
   int activeCount = 0;
-  SetColour(con, 10);
+  SetColour(con, kLightGreen);
 
   // Cheap companies may fail; a failed slot is free again at once.
   bool bankruptcyTested = false;
@@ -176,7 +176,7 @@ void DailyNews(Game& g) {
   }
   // The founding line below is red once a bankruptcy test has run, whether
   // or not a company failed; green otherwise.
-  if (bankruptcyTested) SetColour(con, 12);
+  if (bankruptcyTested) SetColour(con, kLightRed);
 
   // A high price on a weak dividend, day after day, makes a company
   // overvalued; any other day starts the count again.
@@ -221,7 +221,7 @@ void DailyNews(Game& g) {
   if (DailyDrift(g)) day.newsReported = true;
 
   if (!day.newsReported) {
-    SetColour(con, 9);
+    SetColour(con, kLightBlue);
     PrintText(con, "No news reported.");
   }
 

@@ -43,7 +43,7 @@ void ShowResultLine(Game& g, int p, float shown) {
   Console& con = g.console;
   const Player& player = g.state.players[p];
   DelaySeconds(con, kResultDelaySeconds);
-  SetColour(con, 14);
+  SetColour(con, kYellow);
   EndLine(con);
   PrintText(con, player.playerName);
   PrintText(con, std::string(" you have  ") + kPound);
@@ -77,7 +77,7 @@ void UpdatePlayerRecords(Game& g, int p, float shown) {
 // "Could not save FILE: REASON" on the current screen; the game goes on.
 void ShowSaveFailure(Game& g, const std::string& fileName, const Status& failure) {
   Console& con = g.console;
-  SetColour(con, 12);
+  SetColour(con, kLightRed);
   PrintText(con, "Could not save " + Utf8ToCp437(FolderFile(g.dataDir, fileName)) + ": " +
                      Utf8ToCp437(failure.reason()));
   EndLine(con);
@@ -111,6 +111,7 @@ Status WriteRecords(Game& g) {
     if (s.day == 28) note(kDay28TableFile, UpdateHighScoreTable(g, kDay28TableFile));
     if (s.day == 56) note(kDay56TableFile, UpdateHighScoreTable(g, kDay56TableFile));
   }
+  if (g.onRecordsWritten != nullptr) g.onRecordsWritten(g);
   g.recordsWritten = true;
   ReleaseSignals();
   return first;
@@ -132,7 +133,7 @@ void EndOfGameResults(Game& g) {
   GameState& s = g.state;
   Console& con = g.console;
   ClearScreen(con);
-  SetColour(con, 7);
+  SetColour(con, kLightGrey);
   PrintText(con, " The results:");
   EndLine(con);
 
@@ -140,7 +141,7 @@ void EndOfGameResults(Game& g) {
     ValuePlayer(g, p);
     const float shown = ShownProfitPerDay(g, p);
     ShowResultLine(g, p, shown);
-    ColourStripe(con, 9, 1);
+    ColourStripe(con, kLightBlue, kBlue);
     EndLine(con);
   }
 

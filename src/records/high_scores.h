@@ -1,3 +1,5 @@
+// The high score tables: the overall one and those of the games stopped on
+// day 28 and day 56, each in its file of the data folder.
 #pragma once
 
 #include <string>

@@ -70,16 +70,16 @@ void ShowStatistics(Game& g) {
   const StatsBook& book = g.state.stats;
   Console& con = g.console;
   ClearScreen(con);
-  SetColour(con, 7);
+  SetColour(con, kLightGrey);
   PrintText(con, "Statistics:");
   EndLine(con);
   EndLine(con);
   for (int k = 1; k <= kCategories; ++k) {
-    SetColour(con, 11);
+    SetColour(con, kLightCyan);
     EndLine(con);
     PrintText(con, book.categoryName[k]);
     PrintText(con, "  :");
-    SetColour(con, 9);
+    SetColour(con, kLightBlue);
     PrintNumber(con, book.slot[k].value);
     PrintText(con, "  (");
     PrintText(con, book.slot[k].holder);

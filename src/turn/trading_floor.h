@@ -1,3 +1,4 @@
+// The trading floor: the market and every player's holdings on one screen.
 #pragma once
 
 struct Game;

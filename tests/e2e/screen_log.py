@@ -21,7 +21,8 @@ SELL = "Sell how many? "
 PAUSE = "Press RETURN to continue"
 YES_NO = "Yes (Y) or No (N) ? "
 FINISH = "Press [RETURN] to finish"
-NOTICE_TEXT = "Please make the terminal at least 80 x 25"
+NOTICE_TEXT = "Please make the terminal at least 80 x 24"
+KEY_LINE = "F1 or Tab help   F2 chart"  # row 25 of a terminal that has one
 STOP_NOW = "STOP NOW! For an extra hi-score table!"
 INPUT_ENDED = "tickerhouse: input ended; game abandoned, records unchanged"
 KINDS = ((PLAYERS, "players"), (NAME, "name"), (SLOT, "slot"), (BUY, "buy"), (SELL, "sell"),
@@ -230,21 +231,24 @@ class ScreenPlayer:
         return ""  # Press RETURN, the closing prompt
 
 
-def play(binary, folder, player, log=None, extra=(), seed="7", cut=None, env=None):
+def play(binary, folder, player, log=None, extra=(), seed="7", cut=None, env=None, delays=False):
     """Plays a game in plain mode with its records in the folder, answering
     every prompt by the player; its output goes to the folder's files stdout
     and stderr, its screen log to log (the folder's LOG unless given).
     cut(player, snapshot), asked once the player has its answer, may give
     "eof" to close the input or a signal number to send instead of the
-    answer. Gives (status, stderr, snapshots); the status of a game ended by
-    a signal is minus the signal."""
+    answer, or (seconds, signal) to send the signal that long after the
+    answer. The game runs with --no-delay unless `delays`. Gives (status,
+    stderr, snapshots); the status of a game ended by a signal is minus the
+    signal."""
     log = log or os.path.join(folder, "LOG")
     if os.path.exists(log):
         os.unlink(log)
     err_path = os.path.join(folder, "stderr")
     with open(os.path.join(folder, "stdout"), "wb") as out, open(err_path, "wb") as err:
-        proc = subprocess.Popen([binary, "--seed", seed, "--no-delay", "--plain", "--data-dir",
-                                 folder, "--screen-log", log] + list(extra),
+        proc = subprocess.Popen([binary, "--seed", seed] + ([] if delays else ["--no-delay"]) +
+                                ["--plain", "--data-dir", folder, "--screen-log", log] +
+                                list(extra),
                                 stdin=subprocess.PIPE, stdout=out, stderr=err, env=env)
         k = 0
         try:
@@ -257,6 +261,12 @@ def play(binary, folder, player, log=None, extra=(), seed="7", cut=None, env=Non
                 what = cut(player, snap) if cut else None
                 if what == "eof":
                     proc.stdin.close()
+                    break
+                if isinstance(what, tuple):
+                    proc.stdin.write((answer + "\n").encode("utf-8"))
+                    proc.stdin.flush()
+                    time.sleep(what[0])  # the point in the game is a time
+                    proc.send_signal(what[1])
                     break
                 if what is not None:
                     proc.send_signal(what)
