@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "console/version.h"
 #include "support/temp_folder.h"
@@ -141,6 +142,23 @@ TEST_F(ProgramTest, EachRunAppendsToTheScreenLogAfterItsHeader) {
   EXPECT_EQ(added.rfind("tickerhouse screen log, seed 8\n@ 1 ", 0), 0u);
   EXPECT_NE(one.find("> Ann\n"), std::string::npos);
   EXPECT_NE(added.find("> 1\n"), std::string::npos);
+}
+
+// Empty slots are drawn black on black: a player sees nothing there, and
+// neither does plain output (the screen log keeps their glyphs).
+TEST_F(ProgramTest, PlainOutputShowsNoLineForAnEmptySlot) {
+  const RunResult r = Start("--seed 7 --plain --no-delay", "2\nAnn\nBob\n");
+  const std::size_t floor = r.out.rfind("Trading floor:");
+  ASSERT_NE(floor, std::string::npos) << r.out;
+  std::vector<std::string> rows;
+  std::size_t start = floor;
+  for (std::size_t end; (end = r.out.find('\n', start)) != std::string::npos; start = end + 1)
+    rows.push_back(r.out.substr(start, end - start));
+  ASSERT_GE(rows.size(), 14u);
+  EXPECT_EQ(rows[2].substr(0, 20), " 1 . Cowey Oil Compa");
+  EXPECT_EQ(rows[5].substr(0, 5), " 4 . ");
+  for (int slot = 5; slot <= 8; ++slot) EXPECT_EQ(rows[slot + 1], "") << "slot " << slot;
+  EXPECT_EQ(rows[12], "Ann                        0    0    0    0    X    X    X    X");
 }
 
 TEST_F(ProgramTest, AScreenLogThatCannotBeWrittenIsRefused) {
