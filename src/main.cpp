@@ -19,6 +19,7 @@
 #include "console/chance.h"
 #include "console/command_line.h"
 #include "console/plain_mode.h"
+#include "console/record_file.h"
 #include "console/screen_log.h"
 #include "console/signals.h"
 #ifdef __EMSCRIPTEN__
@@ -38,6 +39,14 @@ int main(int argc, char** argv) {
     return cl.status;
   }
   const Options& o = cl.options;
+
+  // A mistyped folder must not cost a whole game: it is refused at once.
+  if (const Status folder = CheckDataFolder(o.dataDir); !folder.ok()) {
+    std::fprintf(stderr, "tickerhouse: cannot use the data folder %s: %s\n",
+                 o.dataDir.empty() ? "." : o.dataDir.c_str(), folder.reason().c_str());
+    return kUsageStatus;
+  }
+  RemoveDeadTemporaries(nullptr, o.dataDir);
 
 #ifdef __EMSCRIPTEN__
   WebClock clock;
@@ -60,7 +69,12 @@ int main(int argc, char** argv) {
                    std::strerror(errno));
       return kUsageStatus;
     }
-    log = std::make_unique<ScreenLog>(logFile, seed);
+    log = std::make_unique<ScreenLog>(logFile, seed, o.screenLog);
+    // A log that takes not even its first line (/dev/full) is refused too.
+    if (const Status written = log->Fault(); !written.ok()) {
+      std::fprintf(stderr, "tickerhouse: %s\n", written.reason().c_str());
+      return kUsageStatus;
+    }
   }
 
   Display* screen = nullptr;
@@ -120,14 +134,10 @@ int main(int argc, char** argv) {
     giveBack();
     std::cerr << messages.str();
     std::fprintf(stderr, "tickerhouse: internal error: %s; game abandoned\n", e.what());
-    return kStatusInputEnded;
+    return kStatusInternalError;
   }
   giveBack();
   std::cout.flush();
   std::cerr << messages.str();
-  if (log != nullptr && !log->Good()) {
-    std::fprintf(stderr, "tickerhouse: the screen log %s could not be written whole\n",
-                 o.screenLog.c_str());
-  }
   return status;
 }

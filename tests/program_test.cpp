@@ -3,9 +3,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "console/version.h"
 #include "support/temp_folder.h"
@@ -21,7 +25,8 @@ struct RunResult {
 // Runs the program in a fresh folder with `input` on standard input.
 class ProgramTest : public testing::Test {
  protected:
-  // `environment` goes before the program, as "NAME=value ...".
+  // `environment` goes before the program, as "NAME=value ..." (or shell
+  // commands that end in ";", such as limits and traps).
   RunResult Start(const std::string& args, const std::string& input,
                   const std::string& environment = "") {
     PutBytes(dir_.File("input"), input);
@@ -75,6 +80,7 @@ TEST_F(ProgramTest, HelpAndVersionExitWithZero) {
   const RunResult help = Start("--help", "");
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("--screen-log FILE"), std::string::npos);
+  EXPECT_NE(help.out.find("TICKERHOUSE_DATA_DIR"), std::string::npos);
   EXPECT_EQ(help.err, "");
   const RunResult version = Start("-V", "");
   EXPECT_EQ(version.status, 0);
@@ -139,10 +145,62 @@ TEST_F(ProgramTest, EachRunAppendsToTheScreenLogAfterItsHeader) {
   EXPECT_NE(added.find("> 1\n"), std::string::npos);
 }
 
+// Empty slots are drawn black on black: a player sees nothing there, and
+// neither does plain output (the screen log keeps their glyphs).
+TEST_F(ProgramTest, PlainOutputShowsNoLineForAnEmptySlot) {
+  const RunResult r = Start("--seed 7 --plain --no-delay", "2\nAnn\nBob\n");
+  const std::size_t floor = r.out.rfind("Trading floor:");
+  ASSERT_NE(floor, std::string::npos) << r.out;
+  std::vector<std::string> rows;
+  std::size_t start = floor;
+  for (std::size_t end; (end = r.out.find('\n', start)) != std::string::npos; start = end + 1)
+    rows.push_back(r.out.substr(start, end - start));
+  ASSERT_GE(rows.size(), 14u);
+  EXPECT_EQ(rows[2].substr(0, 20), " 1 . Cowey Oil Compa");
+  EXPECT_EQ(rows[5].substr(0, 5), " 4 . ");
+  for (int slot = 5; slot <= 8; ++slot) EXPECT_EQ(rows[slot + 1], "") << "slot " << slot;
+  EXPECT_EQ(rows[12], "Ann                        0    0    0    0    X    X    X    X");
+}
+
 TEST_F(ProgramTest, AScreenLogThatCannotBeWrittenIsRefused) {
   const RunResult r = Start("--plain --screen-log no-such-folder/LOG", "");
   EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.err.find("no-such-folder/LOG"), std::string::npos);
+}
+
+TEST_F(ProgramTest, AScreenLogThatTakesNothingIsRefusedBeforeTheTitle) {
+  const RunResult r = Start("--plain --screen-log /dev/full", "1\nAnn\n");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "tickerhouse: the screen log /dev/full could not be written: " +
+                       std::string(std::strerror(ENOSPC)) + "\n");
+}
+
+// The log stops taking bytes after a few screens (a file size limit, as a
+// full disk would): the game stops at that answer with status 3.
+TEST_F(ProgramTest, AScreenLogThatFailsDuringTheGameStopsIt) {
+  const RunResult r = Start("--seed 7 --plain --no-delay --screen-log LOG",
+                            "1\nAnn\n0\n0\n0\n0\n0\n0\n", "trap '' XFSZ; ulimit -f 60; ");
+  EXPECT_EQ(r.status, 3);
+  EXPECT_EQ(r.err, "tickerhouse: the screen log LOG could not be written: " +
+                       std::string(std::strerror(EFBIG)) + "; game stopped, records unchanged\n");
+  EXPECT_TRUE(Exists(dir_.File("TICKR4.SAV"))) << "the day's save stays";
+}
+
+TEST_F(ProgramTest, ADataFolderThatCannotBeUsedStopsBeforeTheTitle) {
+  struct Case {
+    const char* folder;
+    int error;
+  };
+  for (const Case& c : {Case{"missing", ENOENT}, Case{"input", ENOTDIR},
+                        Case{"input/sub", ENOTDIR}}) {
+    SCOPED_TRACE(c.folder);
+    const RunResult r = Start(std::string("--plain --data-dir ") + c.folder, "1\nAnn\n");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, std::string("tickerhouse: cannot use the data folder ") + c.folder + ": " +
+                         std::strerror(c.error) + "\n");
+  }
 }
 
 }  // namespace

@@ -14,8 +14,16 @@ void UnTypeAt(Console& con, int startRow, int startCol, long startScrolls, int i
   const int col = offset % kScreenCols + 1;
   if (row < 1) row = 1;
   s.cells[row - 1][col - 1] = Cell{' ', static_cast<unsigned char>(s.colour)};
+  MarkRow(s, row);
   s.row = row;
   s.col = col;
+}
+
+// A display that failed stops the game at this answer.
+void CheckDisplays(Console& con) {
+  for (const Display* d : con.displays) {
+    if (Status fault = d->Fault(); !fault.ok()) throw InputEnded(std::move(fault));
+  }
 }
 
 // Shows the page a key opens over the game until Esc, Enter or the page's
@@ -44,6 +52,7 @@ std::string ReadAnswerLine(Console& con, std::string_view prompt, bool questioni
   WriteRaw(con, prompt);
   if (questioning) WriteRaw(con, "? ");
   for (Display* d : con.displays) d->BeforeAnswer(con.screen);
+  CheckDisplays(con);
 
   const int startRow = con.screen.row;
   const int startCol = con.screen.col;
@@ -79,6 +88,7 @@ std::string ReadAnswerLine(Console& con, std::string_view prompt, bool questioni
       case KeyKind::kEnter:
         EndLine(con);
         for (Display* d : con.displays) d->AfterAnswer(con.screen, line);
+        CheckDisplays(con);
         return line;
     }
     PresentScreen(con);

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "console/status.h"
+
 struct Screen;
 
 enum class KeyKind {
@@ -54,6 +56,10 @@ class RandomSource {
   virtual void Seed(std::uint32_t seed) = 0;
   // One draw, uniform in [0, 1).
   virtual float Unit() = 0;
+  // `count` draws in a row, the same as as many calls of Unit.
+  virtual void Units(float* out, int count) {
+    for (int i = 0; i < count; ++i) out[i] = Unit();
+  }
   // The generator's whole state as text, for a saved game; a generator that
   // cannot be saved gives "" and refuses every state.
   virtual std::string StateText() const { return ""; }
@@ -72,6 +78,9 @@ class Display {
   virtual void Present(const Screen&) {}
   // The answer line as typed, after editing, in code page 437.
   virtual void AfterAnswer(const Screen&, std::string_view) {}
+  // Why the display can no longer show the game (a screen log on a full
+  // disk), or OK. The game then stops at that answer.
+  virtual Status Fault() const { return Status::OK(); }
   // A message for the player outside the game's screen (UTF-8, one line):
   // shown over the screen until the next key, which it takes; the screen
   // itself, and so the screen log, stay as they are.
