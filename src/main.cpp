@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <fstream>
@@ -125,5 +126,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "tickerhouse: the screen log %s could not be written whole\n",
                  o.screenLog.c_str());
   }
+#ifdef __EMSCRIPTEN__
+  // Once a key read or a pause has given the page (or Node) its turn, main
+  // is no longer the loader's call, and only exit() carries the status out.
+  std::exit(status);
+#endif
   return status;
 }

@@ -244,13 +244,27 @@
       if (stream && InData(stream.path)) page.dirty = true;
       return write.apply(this, arguments);
     };
-    for (const name of ['rename', 'unlink']) {
-      const original = FS[name];
-      FS[name] = function (path) {
-        if (InData(path)) page.dirty = true;
-        return original.apply(this, arguments);
-      };
-    }
+    const unlink = FS.unlink;
+    FS.unlink = function (path) {
+      if (InData(path)) page.dirty = true;
+      return unlink.apply(this, arguments);
+    };
+    const rename = FS.rename;
+    FS.rename = function (from, to) {
+      if (InData(from) || InData(to)) page.dirty = true;
+      let replaced = null;
+      try {
+        replaced = FS.lookupPath(to).node;
+      } catch (e) {
+        // nothing there yet
+      }
+      const result = rename.apply(this, arguments);
+      // This emscripten's rename keeps the file it replaced in its table of
+      // names, where a lookup would find it again once the new file is
+      // removed (a save removed at the end of a game would come back).
+      if (replaced !== null && replaced !== FS.lookupPath(to).node) FS.hashRemoveNode(replaced);
+      return result;
+    };
     start.hold('tickerhouse-files');
     FS.syncfs(true, (err) => {
       if (err) {
@@ -483,7 +497,19 @@
 
   // ---- start ----
 
+  // The game's exit() ends the module by throwing its status out of the
+  // last wait; that is the end of the game, not a fault.
+  function IsExit(reason) {
+    return reason !== null && typeof reason === 'object' && reason.name === 'ExitStatus';
+  }
+
   function Start() {
+    window.addEventListener('unhandledrejection', (e) => {
+      if (IsExit(e.reason)) e.preventDefault();
+    });
+    window.addEventListener('error', (e) => {
+      if (IsExit(e.error)) e.preventDefault();
+    });
     BuildScreen();
     Fit();
     window.addEventListener('resize', Fit);
