@@ -20,7 +20,8 @@ set(cases
   "market/a.cpp|flow/day_loop.h|market/ may not include \"flow/day_loop.h\""
   "turn/a.cpp|../market/b.h|must name its folder"
   "turn/a.cpp|b.h|must name its folder"
-  "game/a.cpp|core/game.h|folder game/ is not in the layer table")
+  "game/a.cpp|core/game.h|folder game/ is not in the layer table"
+  "turn/a.cpp|<market/b.h>|included in quotes")
 
 set(failures 0)
 set(n 0)
@@ -32,7 +33,11 @@ foreach(case IN LISTS cases)
   math(EXPR n "${n} + 1")
   set(tree "${WORK}/case${n}")
   file(REMOVE_RECURSE "${tree}")
-  file(WRITE "${tree}/${file}" "#include <string>\n\n#include \"${header}\"\n")
+  if(header MATCHES "^<")
+    file(WRITE "${tree}/${file}" "#include <string>\n\n#include ${header}\n")
+  else()
+    file(WRITE "${tree}/${file}" "#include <string>\n\n#include \"${header}\"\n")
+  endif()
   execute_process(COMMAND "${CMAKE_COMMAND}" -DSRC=${tree} -P "${CHECK}"
                   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
   if(expected STREQUAL "ok")

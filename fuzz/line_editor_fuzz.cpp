@@ -1,5 +1,6 @@
 // Random keys into the line editor: the cursor stays on the screen, a line
-// never passes 255 characters, and row 25 is never written.
+// never passes 255 characters, and row 25 is never written, not even by a
+// page shown over the game (which fills it).
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -20,6 +21,8 @@ class BytesKeyboard : public Keyboard {
       case 0: return Key{KeyKind::kBackspace, 0};
       case 1: return Key{KeyKind::kEscape, 0};
       case 2: case 10: return Key{KeyKind::kEnter, 0};
+      case 3: return Key{KeyKind::kHelp, 0};
+      case 4: return Key{KeyKind::kChart, 0};
       default: return Key{KeyKind::kChar, byte};
     }
   }
@@ -30,12 +33,23 @@ class BytesKeyboard : public Keyboard {
   std::size_t next_ = 0;
 };
 
+class FullPages : public PageSource {
+ public:
+  bool DrawPage(KeyKind key, Screen& page) override {
+    for (auto& row : page.cells)
+      for (Cell& cell : row) cell = Cell{static_cast<unsigned char>(key == KeyKind::kHelp ? 'H' : 'C'), 7};
+    return true;
+  }
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   BytesKeyboard keyboard(data, size);
+  FullPages pages;
   Console con;
   con.keyboard = &keyboard;
+  con.pages = &pages;
   if (size > 0) con.screen.row = 1 + data[0] % kFlowRows;
   try {
     for (int prompt = 0;; ++prompt) {

@@ -1,58 +1,39 @@
 // Any bytes as a statistics book or a high score table: loading never fails,
-// and what a save writes reads back to the same save.
-#include <unistd.h>
-
+// and what a save writes reads back to the same save. The files stay in
+// memory, behind the file seam.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "core/game.h"
+#include "memory_files.h"
 #include "records/high_scores.h"
 #include "records/stats_book.h"
 
 namespace {
 
-std::string Folder() {
-  static std::string folder = [] {
-    char pattern[] = "/tmp/tickerhouse-fuzz-XXXXXX";
-    const char* made = mkdtemp(pattern);
-    if (made == nullptr) std::abort();
-    return std::string(made);
-  }();
-  return folder;
-}
-
-void Put(const std::string& path, const std::uint8_t* data, std::size_t size) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-}
-
-std::string Get(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+constexpr const char* kFolder = "data";
 
 // Loads the file, saves it, loads and saves again: both saves must agree.
 template <typename Load, typename Save>
 void RoundTrip(const std::string& name, const std::uint8_t* data, std::size_t size, Load load,
                Save save) {
+  MemoryFiles files;
+  const std::string path = FolderFile(kFolder, name);
+  files.files[path].assign(reinterpret_cast<const char*>(data), size);
   Game g;
-  g.state = CreateGameState();
-  g.dataDir = Folder();
-  const std::string path = g.dataDir + "/" + name;
-  Put(path, data, size);
+  g.fileOps = &files;
+  g.dataDir = kFolder;
   load(g);
-  if (!save(g).ok()) std::abort();
-  const std::string first = Get(path);
+  if (!save(g).ok()) __builtin_trap();
+  const std::string first = files.files[path];
   Game again;
-  again.state = CreateGameState();
-  again.dataDir = g.dataDir;
+  again.fileOps = &files;
+  again.dataDir = kFolder;
   load(again);
-  save(again);
-  if (Get(path) != first) __builtin_trap();
+  if (!save(again).ok()) __builtin_trap();
+  if (files.files[path] != first) __builtin_trap();
+  if (files.files.size() != 1) __builtin_trap();  // no temporary left behind
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "console/chance.h"
 #include "console/command_line.h"
 #include "console/plain_mode.h"
+#include "console/record_file.h"
 #include "console/screen_log.h"
 #include "console/signals.h"
 #ifdef __EMSCRIPTEN__
@@ -29,14 +30,25 @@
 #include "core/game.h"
 #include "flow/play.h"
 
-int main(int argc, char** argv) {
-  const CommandLineResult cl = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+namespace {
+
+int Run(int argc, char** argv) {
+  const CommandLineResult cl = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc),
+                                                std::getenv("TICKERHOUSE_DATA_DIR"));
   if (!cl.run) {
     std::fputs(cl.out.c_str(), stdout);
     std::fputs(cl.err.c_str(), stderr);
     return cl.status;
   }
   const Options& o = cl.options;
+
+  // A mistyped folder must not cost a whole game: it is refused at once.
+  if (const Status folder = CheckDataFolder(o.dataDir); !folder.ok()) {
+    std::fprintf(stderr, "tickerhouse: cannot use the data folder %s: %s\n",
+                 o.dataDir.empty() ? "." : o.dataDir.c_str(), folder.reason().c_str());
+    return kUsageStatus;
+  }
+  RemoveDeadTemporaries(nullptr, o.dataDir);
 
 #ifdef __EMSCRIPTEN__
   WebClock clock;
@@ -51,13 +63,20 @@ int main(int argc, char** argv) {
   std::ofstream logFile;
   std::unique_ptr<ScreenLog> log;
   if (!o.screenLog.empty()) {
-    logFile.open(o.screenLog, std::ios::binary | std::ios::trunc);
+    // Each run appends, after its own header: a game continued with --resume
+    // keeps its earlier days in the one file.
+    logFile.open(o.screenLog, std::ios::binary | std::ios::app);
     if (!logFile) {
       std::fprintf(stderr, "tickerhouse: cannot write the screen log %s: %s\n", o.screenLog.c_str(),
                    std::strerror(errno));
       return kUsageStatus;
     }
-    log = std::make_unique<ScreenLog>(logFile, seed);
+    log = std::make_unique<ScreenLog>(logFile, seed, o.screenLog);
+    // A log that takes not even its first line (/dev/full) is refused too.
+    if (const Status written = log->Fault(); !written.ok()) {
+      std::fprintf(stderr, "tickerhouse: %s\n", written.reason().c_str());
+      return kUsageStatus;
+    }
   }
 
   Display* screen = nullptr;
@@ -91,7 +110,7 @@ int main(int argc, char** argv) {
     if (terminal != nullptr) terminal->Close();
   };
 #endif
-  PlainDisplay plainDisplay(std::cout);
+  PlainDisplay plainDisplay(std::cout, &std::cerr);
   PlainKeyboard plainKeyboard(std::cin);
 
   auto g = std::make_unique<Game>();
@@ -117,15 +136,19 @@ int main(int argc, char** argv) {
     giveBack();
     std::cerr << messages.str();
     std::fprintf(stderr, "tickerhouse: internal error: %s; game abandoned\n", e.what());
-    return kStatusInputEnded;
+    return kStatusInternalError;
   }
   giveBack();
   std::cout.flush();
   std::cerr << messages.str();
-  if (log != nullptr && !log->Good()) {
-    std::fprintf(stderr, "tickerhouse: the screen log %s could not be written whole\n",
-                 o.screenLog.c_str());
-  }
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Everything of the game is gone once Run returns (its locks released).
+  const int status = Run(argc, argv);
 #ifdef __EMSCRIPTEN__
   // Once a key read or a pause has given the page (or Node) its turn, main
   // is no longer the loader's call, and only exit() carries the status out.

@@ -5,6 +5,9 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <vector>
+
+#include "console/console.h"
 
 namespace {
 
@@ -61,6 +64,45 @@ TEST(MersenneRandom, RefusesDamagedStateAndKeepsItsOwn) {
   MersenneRandom r(11);
   EXPECT_TRUE(r.SetStateText(text + "\n"));
   EXPECT_EQ(r.StateText(), text);
+}
+
+// A run of draws taken at once is the run of single draws: the same numbers
+// in the same order, across the generator's blocks, for any run length and
+// for a generator that only draws one at a time.
+TEST(DrawNumbers, GiveTheSingleDrawsInOrder) {
+  const int runs[] = {0, 1, 2, 12, 63, 64, 65, 200, 700};
+  for (int n : {1, 2, 50, 1000, 16777216}) {
+    MersenneRandom single(99);
+    MersenneRandom batched(99);
+    Console one;
+    Console many;
+    one.random = &single;
+    many.random = &batched;
+    for (int run : runs) {
+      std::vector<int> got(static_cast<std::size_t>(run) + 1, -7);
+      DrawNumbers(many, n, got.data(), run);
+      for (int i = 0; i < run; ++i) {
+        ASSERT_EQ(got[static_cast<std::size_t>(i)], DrawNumber(one, n))
+            << "n " << n << ", run " << run << ", draw " << i;
+      }
+      EXPECT_EQ(got.back(), -7) << "written past the run";
+    }
+    EXPECT_EQ(batched.StateText(), single.StateText());
+  }
+}
+
+TEST(DrawNumbers, DrawOneAtATimeFromAGeneratorOfSingleDraws) {
+  struct Counting : RandomSource {
+    int draws = 0;
+    void Seed(std::uint32_t) override {}
+    float Unit() override { return static_cast<float>(draws++ % 4) / 4; }
+  } counting;
+  Console con;
+  con.random = &counting;
+  int got[6];
+  DrawNumbers(con, 8, got, 6);
+  EXPECT_EQ(counting.draws, 6);
+  EXPECT_EQ(std::vector<int>(got, got + 6), (std::vector<int>{1, 3, 5, 7, 1, 3}));
 }
 
 }  // namespace

@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "console/number_text.h"
+#include "console/version.h"
+
 namespace {
 
 struct RunCase {
@@ -48,6 +51,27 @@ TEST(CommandLine, GoodLinesGiveTheirSettings) {
     EXPECT_EQ(r.options.noColour, c.expected.noColour);
     EXPECT_EQ(r.options.resume, c.expected.resume);
     EXPECT_EQ(r.options.newGame, c.expected.newGame);
+  }
+}
+
+TEST(CommandLine, TheEnvironmentNamesTheDataFolderUnlessTheLineDoes) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* environment;
+    std::string dataDir;
+  };
+  const Case cases[] = {
+      {{}, "/srv/th", "/srv/th"},
+      {{"--data-dir", "here"}, "/srv/th", "here"},
+      {{"--data-dir=here"}, "/srv/th", "here"},
+      {{}, "", ""},  // set but empty: the current folder
+      {{}, nullptr, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    const CommandLineResult r = ParseCommandLine(c.args, c.environment);
+    ASSERT_TRUE(r.run) << r.err;
+    EXPECT_EQ(r.options.dataDir, c.dataDir);
   }
 }
 
@@ -102,8 +126,13 @@ TEST(CommandLine, HelpAndVersionPrintAndSucceed) {
     const CommandLineResult r = ParseCommandLine({flag});
     EXPECT_FALSE(r.run);
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "tickerhouse 4.12\n");
+    EXPECT_EQ(r.out, std::string("tickerhouse ") + kVersionText + "\n");
   }
+}
+
+// The title prints the version as a number: it must read as the text form.
+TEST(CommandLine, VersionNumberReadsAsTheVersionText) {
+  EXPECT_EQ(NumberText(kVersion), std::string(" ") + kVersionText);
 }
 
 }  // namespace

@@ -19,12 +19,7 @@ void TwoPlayers(TestGame& t) {
 }
 
 CompanySlot& List(TestGame& t, int slot, float price, int volatility) {
-  CompanySlot& c = t.state().slots[slot];
-  c.active = 1;
-  c.sectorIndex = 3;
-  c.companyName = "Cage Electricity Company";
-  c.price = price;
-  c.dividend = 2;
+  CompanySlot& c = ListSlot(t.state(), slot, "Cage Electricity Company", 3, price, 2);
   c.volatility = volatility;
   return c;
 }
@@ -152,11 +147,13 @@ TEST(BankruptcyCheck, FailsOnLowDrawsByPriceAndVolatility) {
       TwoPlayers(t);
       CompanySlot& c = List(t, 3, k.price, k.volatility);
       t.Draws({DrawFor(draw, 100)});
+      SetColour(t.con(), 3);
       const bool failed = BankruptcyCheck(t.game, 3);
       EXPECT_EQ(failed, draw == k.lastFailingDraw);
       EXPECT_EQ(c.active, failed ? 0 : 1);
       EXPECT_EQ(t.scripted.draws, 1);
-      EXPECT_EQ(t.con().screen.colour, 12);  // set even for a survivor
+      // A failure leaves its red; a survivor leaves the colour as it was.
+      EXPECT_EQ(t.con().screen.colour, failed ? 12 : 3);
     }
   }
 }

@@ -12,11 +12,7 @@ namespace {
 const float kNeutral = DrawFor(500, 1000);  // a step that moves nothing
 
 CompanySlot& List(TestGame& t, int slot, float price, float trend, int volatility) {
-  CompanySlot& c = t.state().slots[slot];
-  c.active = 1;
-  c.sectorIndex = 1;
-  c.companyName = "Abel Oil Company";
-  c.price = price;
+  CompanySlot& c = ListSlot(t.state(), slot, "Abel Oil Company", 1, price, 0);
   c.dividendTrend = trend;
   c.volatility = volatility;
   return c;

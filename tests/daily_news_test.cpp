@@ -61,12 +61,8 @@ void TwoPlayers(TestGame& t) {
 
 CompanySlot& List(TestGame& t, int slot, float price, int volatility, int sector = 1) {
   GameState& s = t.state();
-  CompanySlot& c = s.slots[slot];
-  c.active = 1;
-  c.sectorIndex = sector;
-  c.companyName = "Cage " + s.sectors[sector].sectorName + " Company";
-  c.price = price;
-  c.dividend = 2;
+  CompanySlot& c =
+      ListSlot(s, slot, "Cage " + s.sectors[sector].sectorName + " Company", sector, price, 2);
   c.volatility = volatility;
   return c;
 }
@@ -81,9 +77,7 @@ void RunDay(TestGame& t, int expectDraws) {
 }
 
 std::string Row(TestGame& t, int row) {
-  std::string text = RowText(t.con().screen, row);
-  text.erase(text.find_last_not_of(' ') + 1);
-  return text;
+  return TrimmedRow(t.con().screen, row);
 }
 
 bool Shows(TestGame& t, const std::string& text) {
@@ -392,12 +386,6 @@ TEST(DailyNews, CapLineAloneIsNews) {
 }
 
 TEST(DailyNews, RecordsGoToTheDaysHighestListedSlot) {
-  {
-    TestGame probe;
-    RecordStat(probe.game, 4, 1, "x");
-    if (probe.state().stats.slot[4].value != 1)
-      GTEST_SKIP() << "the statistics book is not built yet";
-  }
   struct Case {
     float priceRecord, dividendRecord;
     float expectPrice;

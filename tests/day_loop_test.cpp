@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <deque>
-#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -11,6 +10,7 @@
 
 #include "console/input.h"
 #include "console/screen.h"
+#include "support/temp_folder.h"
 #include "support/test_game.h"
 
 namespace {
@@ -57,15 +57,10 @@ struct Loop {
   TestGame t{true, 7};
   Responder keys;
   Watcher watcher;
-  std::filesystem::path dir;
+  TempFolder dir;
 
   explicit Loop(int players = 1) {
-    dir =
-        std::filesystem::path(testing::TempDir()) /
-        ("day_loop_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    t.game.dataDir = dir.string();
+    t.game.dataDir = dir.path;
     t.LoadBuiltInData();
     GameState& s = t.state();
     s.numPlayers = players;
@@ -75,12 +70,7 @@ struct Loop {
       s.players[p].money = kStartingCash;
     }
     for (int c = 1; c <= 4; ++c) {
-      CompanySlot& slot = s.slots[c];
-      slot.active = 1;
-      slot.companyName = "Abel Oil Company";
-      slot.sectorIndex = 1;
-      slot.price = 100;
-      slot.dividend = 2;
+      CompanySlot& slot = ListSlot(s, c, "Abel Oil Company", 1, 100, 2);
       slot.dividendTrend = 0;
       slot.volatility = 2;
     }
@@ -90,7 +80,6 @@ struct Loop {
     t.con().noDelay = true;
     t.con().displays.push_back(&watcher);
   }
-  ~Loop() { std::filesystem::remove_all(dir); }
   // Plays until the game ends or the responder ends the input.
   void Run(bool resumed = false) {
     try {

@@ -42,10 +42,7 @@ struct Awards {
   }
   Player& P(int p) { return t.state().players[p]; }
   StatsSlot& Record() { return t.state().stats.slot[9]; }
-  std::string Row(int row) {
-    std::string text = RowText(t.con().screen, row);
-    return text.erase(text.find_last_not_of(' ') + 1);
-  }
+  std::string Row(int row) { return TrimmedRow(t.con().screen, row); }
 };
 
 TEST(DividendAwards, IncomeIsFlooredOncePerPlayerOverAllSlots) {

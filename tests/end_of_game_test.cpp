@@ -21,13 +21,6 @@ namespace {
 
 using Names = std::vector<std::string>;
 
-// The whole screen at every answer.
-class ScreenAtAnswers : public Display {
- public:
-  std::vector<std::string> screens;
-  void BeforeAnswer(const Screen& s) override { screens.push_back(ScreenText(s)); }
-};
-
 struct Ending {
   TempFolder dir;
   TestGame t{true, 7};
@@ -47,9 +40,9 @@ struct Ending {
   void Answers(int n) {
     for (int i = 0; i < n; ++i) t.keyboard.AddLine("");
   }
-  std::string First(int screen) {
-    return shots.screens[screen].substr(0, shots.screens[screen].find('\n'));
-  }
+  // The text of the screen at answer `screen` (from 0).
+  std::string Text(std::size_t screen) { return ScreenText(shots.screens.at(screen)); }
+  std::string First(std::size_t screen) { return TrimmedRow(shots.screens.at(screen), 1); }
   std::string Path(const std::string& name) { return dir.File(name); }
 };
 
@@ -98,7 +91,7 @@ TEST(EndOfGame, ResultsValueHoldingsAndShowTheLine) {
   EXPECT_EQ(s.players[1].totalShares, 15);
   EXPECT_GE(e.t.clock.slept, 3.0);
   ASSERT_EQ(e.shots.screens.size(), 3u);
-  const std::string results = e.shots.screens[0];
+  const std::string results = e.Text(0);
   EXPECT_EQ(results.substr(0, results.find("\n-")),
             " The results:\n\nAnn you have  \x9C"
             "123.46    @ \x9C"
@@ -116,7 +109,7 @@ TEST(EndOfGame, ResultColoursAndStripes) {
   e.t.state().day = 12;
   e.t.keyboard.AddLine("");
   EXPECT_THROW(EndOfGameResults(e.t.game), InputEnded);
-  const std::string results = e.shots.screens[0];
+  const std::string results = e.Text(0);
   const Names rows = [&] {
     Names r;
     std::size_t at = 0;
@@ -195,8 +188,7 @@ TEST_P(DayTables, TheDayTableIsWrittenAndShownOnItsDayOnly) {
   EXPECT_TRUE(e.t.keyboard.Empty());
   EXPECT_EQ(e.dir.Names(), GetParam().files);
   Names titles;
-  for (std::size_t i = 1; i < e.shots.screens.size(); ++i)
-    titles.push_back(e.First(static_cast<int>(i)));
+  for (std::size_t i = 1; i < e.shots.screens.size(); ++i) titles.push_back(e.First(i));
   EXPECT_EQ(e.First(0), " The results:");
   EXPECT_EQ(titles, GetParam().titles);
 }
@@ -231,7 +223,7 @@ TEST(EndOfGame, TablesShownAreReadBackFromTheirFiles) {
   EndOfGameResults(e.t.game);
   // Ann's 1.95 a day leads both tables; the fillers are named from surnames.
   for (int screen : {1, 2}) {
-    const std::string& text = e.shots.screens[screen];
+    const std::string text = e.Text(screen);
     const std::string row2 = text.substr(text.find('\n') + 1, 80);
     EXPECT_EQ(row2.substr(0, 8), " 1 . Ann") << screen;
     EXPECT_NE(text.find(" 2 . John "), std::string::npos) << screen;
@@ -273,15 +265,15 @@ TEST(EndOfGame, FolderThatCannotBeWrittenKeepsTheOldFilesAndGoesOn) {
   EXPECT_EQ(GetBytes(e.Path("TICKR4.TK4")), book);
   EXPECT_EQ(e.dir.Names(), (Names{"TICKR4.TK4", "TICKR4.TXT", "TICKR428.TXT"}));
 
-  const std::string& results = e.shots.screens[0];
+  const std::string results = e.Text(0);
   const std::string reason = std::strerror(EACCES);
   for (const char* name : {"TICKR4.TXT", "TICKR4.TK4", "TICKR428.TXT"}) {
     EXPECT_NE(results.find("Could not save " + e.Path(name) + ": " + reason), std::string::npos)
         << name;
   }
   // What can be read is shown: the old table.
-  EXPECT_NE(e.shots.screens[1].find(" 1 . Old Timer"), std::string::npos);
-  EXPECT_NE(e.shots.screens[2].find(" 1 . Old Timer"), std::string::npos);
+  EXPECT_NE(e.Text(1).find(" 1 . Old Timer"), std::string::npos);
+  EXPECT_NE(e.Text(2).find(" 1 . Old Timer"), std::string::npos);
 }
 
 TEST(EndOfGame, SaveFailureMessageIsLightRed) {

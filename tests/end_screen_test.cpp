@@ -9,28 +9,18 @@
 
 namespace {
 
-// The screen as it stands when the prompt waits for the answer.
-class ScreenAtPrompt : public Display {
- public:
-  Screen screen;
-  void BeforeAnswer(const Screen& s) override { screen = s; }
-};
-
 struct Closing {
   TestGame t;
-  ScreenAtPrompt shot;
+  ScreenAtAnswers shots;
   Closing() {
     t.state().creditText = "TH-412-WORKS";
-    t.con().displays.push_back(&shot);
+    t.con().displays.push_back(&shots);
     t.Lines({""});
     EndScreen(t.game);
   }
-  const Screen& S() { return shot.screen; }
-  std::string Row(int row) {
-    std::string text = RowText(S(), row);
-    text.erase(text.find_last_not_of(' ') + 1);
-    return text;
-  }
+  // The screen as it stands when the prompt waits for the answer.
+  const Screen& S() { return shots.Last(); }
+  std::string Row(int row) { return TrimmedRow(S(), row); }
 };
 
 TEST(EndScreen, FirstLineHasTitleVersionAndCredit) {

@@ -27,10 +27,7 @@ struct InputFixture : ::testing::Test {
     for (char ch : text) t.keyboard.AddKey(Key{KeyKind::kChar, static_cast<unsigned char>(ch)});
   }
   void Press(KeyKind kind) { t.keyboard.AddKey(Key{kind, 0}); }
-  std::string Row(int row) {
-    std::string text = RowText(s, row);
-    return text.erase(text.find_last_not_of(' ') + 1);
-  }
+  std::string Row(int row) { return TrimmedRow(s, row); }
 };
 
 TEST_F(InputFixture, QuestioningPromptEchoAndEnter) {
@@ -130,6 +127,95 @@ TEST_F(InputFixture, TextAndNumberRulesApply) {
   EXPECT_EQ(InputText(con, "", false), "Smith");
   EXPECT_EQ(InputNumber(con, "", false), -2.5f);
   EXPECT_EQ(InputNumber(con, "", false), 0);
+}
+
+// Pages whose first cell names the key that drew them ("H" or "C").
+struct LetterPages : PageSource {
+  bool DrawPage(KeyKind key, Screen& page) override {
+    page.cells[0][0].ch = key == KeyKind::kHelp ? 'H' : 'C';
+    return true;
+  }
+};
+
+// What a display is told, pages included.
+struct PageWatcher : Display {
+  std::string seen;
+  void BeforeAnswer(const Screen&) override { seen += "B"; }
+  void Present(const Screen& s) override { seen += s.cells[0][0].ch == 'H' ? "!" : "p"; }
+  void AfterAnswer(const Screen&, std::string_view) override { seen += "A"; }
+  void ShowPage(const Screen& page) override {
+    seen.push_back(static_cast<char>(page.cells[0][0].ch));
+  }
+};
+
+TEST_F(InputFixture, PagesOverAHalfTypedAnswerChangeNothing) {
+  // Keys: "h" help, "c" chart, "<" Backspace, "^" Esc, "|" Enter; others typed.
+  struct Case {
+    const char* keys;
+    const char* shown;  // pages shown and screens presented, in order
+  };
+  const Case cases[] = {
+      {"12h^3|", "BppHp"},       // Esc closes
+      {"12h|3|", "BppHp"},       // so does Enter
+      {"12hh3|", "BppHp"},       // and the page's own key
+      {"12hxy<c^3|", "BppHCp"},  // typing does nothing on a page; F2 turns to the chart
+      {"12cc3|", "BppCp"},       // F2 closes the chart
+      {"12chc^3|", "BppCHCp"},   // from the chart to help and back
+  };
+  for (const Case& c : cases) {
+    TestGame game;
+    Console& cn = game.con();
+    LetterPages pages;
+    PageWatcher watcher;
+    cn.pages = &pages;
+    cn.displays = {&watcher};
+    Locate(cn, 7, 1);
+    for (const char* k = c.keys; *k != '\0'; ++k) {
+      switch (*k) {
+        case 'h':
+          game.keyboard.AddKey(Key{KeyKind::kHelp, 0});
+          break;
+        case 'c':
+          game.keyboard.AddKey(Key{KeyKind::kChart, 0});
+          break;
+        case '<':
+          game.keyboard.AddKey(Key{KeyKind::kBackspace, 0});
+          break;
+        case '^':
+          game.keyboard.AddKey(Key{KeyKind::kEscape, 0});
+          break;
+        case '|':
+          game.keyboard.AddKey(Key{KeyKind::kEnter, 0});
+          break;
+        default:
+          game.keyboard.AddKey(Key{KeyKind::kChar, static_cast<unsigned char>(*k)});
+      }
+    }
+    EXPECT_EQ(ReadAnswerLine(cn, "Q", true), "123") << c.keys;
+    EXPECT_EQ(RowText(cn.screen, 7).substr(0, 7), "Q? 123 ") << c.keys;
+    EXPECT_EQ(RowText(cn.screen, 1).substr(0, 1), " ") << c.keys;
+    // One prompt, the echo of each typed key, the page(s), the game's
+    // screen once the page is closed, then the answer.
+    EXPECT_EQ(watcher.seen, std::string(c.shown) + "pA") << c.keys;
+    EXPECT_TRUE(game.keyboard.Empty()) << c.keys;
+  }
+}
+
+TEST_F(InputFixture, PageKeysWithoutPagesAreIgnored) {
+  Type("4");
+  Press(KeyKind::kHelp);
+  Press(KeyKind::kChart);
+  Type("2");
+  Press(KeyKind::kEnter);
+  EXPECT_EQ(ReadAnswerLine(con, "Q", false), "42");
+}
+
+TEST_F(InputFixture, EndOfInputOnAPageThrows) {
+  LetterPages pages;
+  con.pages = &pages;
+  Type("7");
+  Press(KeyKind::kHelp);
+  EXPECT_THROW(ReadAnswerLine(con, "Q", false), InputEnded);
 }
 
 TEST_F(InputFixture, EndOfInputThrows) {

@@ -36,6 +36,10 @@ std::string TypedKeys(const std::string& input, int reads) {
       case KeyKind::kEnd:
         typed += "$";
         break;
+      case KeyKind::kHelp:
+      case KeyKind::kChart:
+        typed += "?";  // plain input has no page keys
+        break;
     }
   }
   return typed;
@@ -113,6 +117,24 @@ TEST(PlainDisplay, ShowsTheScreenAtEveryAnswer) {
             "\n  Price \xC2\xA3"
             "5\n\n" +
                 std::string(79, ' ') + "\xE2\x98\xBA\nName:\n\n");
+}
+
+// Black on black shows nothing on the terminal, so nothing here either: an
+// empty slot's line is no line at all.
+TEST(PlainDisplay, GlyphsInBlackAreBlanks) {
+  Screen screen;
+  auto put = [&](int row, int col, const std::string& text, unsigned char colour) {
+    for (char ch : text)
+      screen.cells[row - 1][col++ - 1] = Cell{static_cast<unsigned char>(ch), colour};
+  };
+  put(1, 1, "ab", 7);
+  put(1, 3, "cd", 0);     // black: a trailing blank, cut
+  put(2, 1, " 5 . ", 0);  // a whole row in black: an empty row
+  put(3, 1, "x", 16);     // blinking black, in the middle of a row
+  put(3, 2, "y", 15);
+  put(3, 3, "z", 23);    // blinking light grey shows
+  put(4, 1, "  0p", 0);  // rows in black after the last text are left out
+  EXPECT_EQ(PlainScreenText(screen), "ab\n\n yz\n\n");
 }
 
 TEST(PlainDisplay, ABlankScreenIsOneEmptyLine) {

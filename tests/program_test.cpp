@@ -3,15 +3,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
+#include <vector>
+
+#include "console/version.h"
+#include "support/temp_folder.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 struct RunResult {
   int status = -1;
@@ -19,46 +22,33 @@ struct RunResult {
   std::string err;
 };
 
-std::string ReadWhole(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 // Runs the program in a fresh folder with `input` on standard input.
 class ProgramTest : public testing::Test {
  protected:
-  void SetUp() override {
-    dir_ =
-        fs::temp_directory_path() / ("tickerhouse-program-" + std::to_string(::getpid()) + "-" +
-                                     testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  RunResult Start(const std::string& args, const std::string& input) {
-    std::ofstream(dir_ / "input", std::ios::binary) << input;
-    const std::string command =
-        "cd '" + dir_.string() + "' && '" TICKERHOUSE_BINARY "' " + args + " <input >out 2>err";
+  // `environment` goes before the program, as "NAME=value ..." (or shell
+  // commands that end in ";", such as limits and traps).
+  RunResult Start(const std::string& args, const std::string& input,
+                  const std::string& environment = "") {
+    PutBytes(dir_.File("input"), input);
+    const std::string command = "cd '" + dir_.path + "' && unset TICKERHOUSE_DATA_DIR && " +
+                                environment + " '" TICKERHOUSE_BINARY "' " + args +
+                                " <input >out 2>err";
     const int raw = std::system(command.c_str());
     RunResult r;
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    r.out = ReadWhole(dir_ / "out");
-    r.err = ReadWhole(dir_ / "err");
+    r.out = GetBytes(dir_.File("out"));
+    r.err = GetBytes(dir_.File("err"));
     return r;
   }
 
   bool OnlyRunFiles() {
-    for (const auto& entry : fs::directory_iterator(dir_)) {
-      const std::string name = entry.path().filename().string();
+    for (const std::string& name : dir_.Names()) {
       if (name != "input" && name != "out" && name != "err" && name != "LOG") return false;
     }
     return true;
   }
 
-  fs::path dir_;
+  TempFolder dir_;
 };
 
 TEST_F(ProgramTest, InputEndingBeforeTheRecordsAbandonsTheGame) {
@@ -69,7 +59,7 @@ TEST_F(ProgramTest, InputEndingBeforeTheRecordsAbandonsTheGame) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "tickerhouse: input ended; game abandoned, records unchanged\n");
     EXPECT_NE(r.out.find("How many players (1-6):"), std::string::npos);
-    const std::string log = ReadWhole(dir_ / "LOG");
+    const std::string log = GetBytes(dir_.File("LOG"));
     EXPECT_EQ(log.rfind("tickerhouse screen log, seed 7\n@ 1 13 24 7\n", 0), 0u);
     EXPECT_TRUE(OnlyRunFiles()) << "an abandoned game wrote a file";
   }
@@ -93,13 +83,123 @@ TEST_F(ProgramTest, HelpAndVersionExitWithZero) {
   EXPECT_EQ(help.err, "");
   const RunResult version = Start("-V", "");
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, "tickerhouse 4.12\n");
+  EXPECT_EQ(version.out, std::string("tickerhouse ") + kVersionText + "\n");
+}
+
+// The man page is written by hand; its heading must name the version the
+// program gives.
+TEST_F(ProgramTest, ManPageNamesTheProgramsVersion) {
+  const std::string page = GetBytes(TICKERHOUSE_SOURCE_DIR "/doc/tickerhouse.6");
+  const std::string heading = page.substr(0, page.find('\n'));
+  const std::string out = Start("--version", "").out;
+  ASSERT_TRUE(out.starts_with("tickerhouse ")) << out;
+  const std::string version = out.substr(12, out.size() - 13);
+  EXPECT_NE(heading.find("\"Tickerhouse " + version + "\""), std::string::npos)
+      << heading << " / " << version;
+}
+
+// The game saves at the start of day 1, so the save shows where the data
+// folder is.
+TEST_F(ProgramTest, TheDataFolderComesFromTheEnvironmentUnlessGiven) {
+  struct Case {
+    const char* args;
+    const char* environment;
+    const char* saveIn;
+  };
+  const Case cases[] = {
+      {"", "TICKERHOUSE_DATA_DIR=env", "env"},
+      {"--data-dir given", "TICKERHOUSE_DATA_DIR=env", "given"},
+      {"", "TICKERHOUSE_DATA_DIR=", "."},
+      {"", "", "."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.environment) + " " + c.args);
+    for (const char* folder : {"env", "given"}) {
+      std::filesystem::remove_all(dir_.File(folder));
+      std::filesystem::create_directory(dir_.File(folder));
+    }
+    std::filesystem::remove(dir_.File("TICKR4.SAV"));
+    const RunResult r =
+        Start(std::string("--seed 7 --plain --no-delay ") + c.args, "2\nAnn\nBob\n", c.environment);
+    EXPECT_EQ(r.status, 1) << r.err;
+    for (const char* folder : {".", "env", "given"}) {
+      EXPECT_EQ(Exists(dir_.File(std::string(folder) + "/TICKR4.SAV")), std::string(folder) == c.saveIn)
+          << folder;
+    }
+  }
+}
+
+TEST_F(ProgramTest, EachRunAppendsToTheScreenLogAfterItsHeader) {
+  const RunResult first = Start("--seed 7 --plain --no-delay --screen-log LOG", "2\nAnn\n");
+  const std::string one = GetBytes(dir_.File("LOG"));
+  const RunResult second = Start("--seed 8 --plain --no-delay --screen-log LOG", "1\n");
+  EXPECT_EQ(first.status, 1);
+  EXPECT_EQ(second.status, 1);
+  const std::string both = GetBytes(dir_.File("LOG"));
+  ASSERT_EQ(both.rfind(one, 0), 0u) << "the first run's log was not kept whole";
+  const std::string added = both.substr(one.size());
+  EXPECT_EQ(one.rfind("tickerhouse screen log, seed 7\n@ 1 ", 0), 0u);
+  EXPECT_EQ(added.rfind("tickerhouse screen log, seed 8\n@ 1 ", 0), 0u);
+  EXPECT_NE(one.find("> Ann\n"), std::string::npos);
+  EXPECT_NE(added.find("> 1\n"), std::string::npos);
+}
+
+// Empty slots are drawn black on black: a player sees nothing there, and
+// neither does plain output (the screen log keeps their glyphs).
+TEST_F(ProgramTest, PlainOutputShowsNoLineForAnEmptySlot) {
+  const RunResult r = Start("--seed 7 --plain --no-delay", "2\nAnn\nBob\n");
+  const std::size_t floor = r.out.rfind("Trading floor:");
+  ASSERT_NE(floor, std::string::npos) << r.out;
+  std::vector<std::string> rows;
+  std::size_t start = floor;
+  for (std::size_t end; (end = r.out.find('\n', start)) != std::string::npos; start = end + 1)
+    rows.push_back(r.out.substr(start, end - start));
+  ASSERT_GE(rows.size(), 14u);
+  EXPECT_EQ(rows[2].substr(0, 20), " 1 . Cowey Oil Compa");
+  EXPECT_EQ(rows[5].substr(0, 5), " 4 . ");
+  for (int slot = 5; slot <= 8; ++slot) EXPECT_EQ(rows[slot + 1], "") << "slot " << slot;
+  EXPECT_EQ(rows[12], "Ann                        0    0    0    0    X    X    X    X");
 }
 
 TEST_F(ProgramTest, AScreenLogThatCannotBeWrittenIsRefused) {
   const RunResult r = Start("--plain --screen-log no-such-folder/LOG", "");
   EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.err.find("no-such-folder/LOG"), std::string::npos);
+}
+
+TEST_F(ProgramTest, AScreenLogThatTakesNothingIsRefusedBeforeTheTitle) {
+  const RunResult r = Start("--plain --screen-log /dev/full", "1\nAnn\n");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "tickerhouse: the screen log /dev/full could not be written: " +
+                       std::string(std::strerror(ENOSPC)) + "\n");
+}
+
+// The log stops taking bytes after a few screens (a file size limit, as a
+// full disk would): the game stops at that answer with status 3.
+TEST_F(ProgramTest, AScreenLogThatFailsDuringTheGameStopsIt) {
+  const RunResult r = Start("--seed 7 --plain --no-delay --screen-log LOG",
+                            "1\nAnn\n0\n0\n0\n0\n0\n0\n", "trap '' XFSZ; ulimit -f 60; ");
+  EXPECT_EQ(r.status, 3);
+  EXPECT_EQ(r.err, "tickerhouse: the screen log LOG could not be written: " +
+                       std::string(std::strerror(EFBIG)) + "; game stopped, records unchanged\n");
+  EXPECT_TRUE(Exists(dir_.File("TICKR4.SAV"))) << "the day's save stays";
+}
+
+TEST_F(ProgramTest, ADataFolderThatCannotBeUsedStopsBeforeTheTitle) {
+  struct Case {
+    const char* folder;
+    int error;
+  };
+  for (const Case& c : {Case{"missing", ENOENT}, Case{"input", ENOTDIR},
+                        Case{"input/sub", ENOTDIR}}) {
+    SCOPED_TRACE(c.folder);
+    const RunResult r = Start(std::string("--plain --data-dir ") + c.folder, "1\nAnn\n");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, std::string("tickerhouse: cannot use the data folder ") + c.folder + ": " +
+                         std::strerror(c.error) + "\n");
+  }
 }
 
 }  // namespace

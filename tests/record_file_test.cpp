@@ -1,8 +1,13 @@
 #include "console/record_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ostream>
@@ -21,7 +26,9 @@ struct ReadCase {
   Lines lines;
 };
 
-void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const ReadCase& c, std::ostream* os) {
+  *os << c.what;
+}
 
 class ReadDamage : public ::testing::TestWithParam<ReadCase> {};
 
@@ -76,8 +83,10 @@ TEST(RecordFile, MissingOrUnreadableGivesNoLines) {
 TEST(RecordFile, PipeOrDeviceInPlaceOfAFileReadsAsMissing) {
   TempFolder dir;
   ASSERT_EQ(mkfifo(dir.File("PIPE").c_str(), 0600), 0);
-  EXPECT_TRUE(ReadRecordLines(nullptr, dir.path, "PIPE", kAllLines).empty());  // no writer: must not block
-  EXPECT_TRUE(ReadRecordLines(nullptr, "/dev", "zero", kAllLines).empty());  // must not read for ever
+  EXPECT_TRUE(
+      ReadRecordLines(nullptr, dir.path, "PIPE", kAllLines).empty());  // no writer: must not block
+  EXPECT_TRUE(
+      ReadRecordLines(nullptr, "/dev", "zero", kAllLines).empty());  // must not read for ever
 }
 
 TEST(RecordFile, HugeLineIsCutAndTheRestStillReads) {
@@ -249,6 +258,165 @@ TEST(RecordFile, NumberBeyondTheFloatRangeReadsAsZero) {
   EXPECT_EQ(RecordNumber(lines, 2), 0);
   EXPECT_EQ(RecordNumber(lines, 3), 3.4e38f);
   EXPECT_EQ(RecordNumberLine(RecordNumber(lines, 1)), " 0 ");
+}
+
+}  // namespace
+
+namespace {
+
+mode_t ModeOf(const std::string& path) {
+  struct stat info {};
+  stat(path.c_str(), &info);
+  return info.st_mode & 0777;
+}
+
+class KeptMode : public ::testing::TestWithParam<mode_t> {};
+
+TEST_P(KeptMode, ReplacedFileKeepsItsPermissionBits) {
+  TempFolder dir;
+  PutBytes(dir.File("F.TXT"), "old\r\n");
+  ASSERT_EQ(chmod(dir.File("F.TXT").c_str(), GetParam()), 0);
+  ASSERT_TRUE(WriteRecordFile(nullptr, dir.path, "F.TXT", {"new"}).ok());
+  EXPECT_EQ(GetBytes(dir.File("F.TXT")), "new\r\n");
+  EXPECT_EQ(ModeOf(dir.File("F.TXT")), GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(RecordFile, KeptMode, ::testing::Values(0600, 0664, 0640, 0444),
+                         [](const auto& info) { return "Mode0" + std::to_string(info.param); });
+
+TEST(RecordFile, NewFileTakesTheUsualMode) {
+  TempFolder dir;
+  const mode_t mask = umask(022);
+  ASSERT_TRUE(WriteRecordFile(nullptr, dir.path, "F.TXT", {"new"}).ok());
+  umask(mask);
+  EXPECT_EQ(ModeOf(dir.File("F.TXT")), 0644u);
+}
+
+TEST(RecordFile, LinkIsFollowedAndStays) {
+  TempFolder dir;
+  ASSERT_EQ(mkdir(dir.File("shared").c_str(), 0755), 0);
+  PutBytes(dir.File("shared/T.TXT"), "old\r\n");
+  ASSERT_EQ(chmod(dir.File("shared/T.TXT").c_str(), 0660), 0);
+  ASSERT_EQ(mkdir(dir.File("data").c_str(), 0755), 0);
+  // A relative link, then a link to that link.
+  ASSERT_EQ(symlink("../shared/T.TXT", dir.File("data/HOP").c_str()), 0);
+  ASSERT_EQ(symlink("HOP", dir.File("data/F.TXT").c_str()), 0);
+
+  ASSERT_TRUE(WriteRecordFile(nullptr, dir.File("data"), "F.TXT", {"new"}).ok());
+  struct stat info {};
+  ASSERT_EQ(lstat(dir.File("data/F.TXT").c_str(), &info), 0);
+  EXPECT_TRUE(S_ISLNK(info.st_mode));
+  EXPECT_EQ(GetBytes(dir.File("shared/T.TXT")), "new\r\n");
+  EXPECT_EQ(ModeOf(dir.File("shared/T.TXT")), 0660u);
+  // The temporary stood in the target's folder, and is gone.
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"data", "shared"}));
+  EXPECT_EQ(NamesIn(dir.File("shared")), std::vector<std::string>{"T.TXT"});
+  EXPECT_EQ(NamesIn(dir.File("data")), (std::vector<std::string>{"F.TXT", "HOP"}));
+}
+
+TEST(RecordFile, LinkToNothingYetCreatesItsTarget) {
+  TempFolder dir;
+  ASSERT_EQ(symlink(dir.File("T.TXT").c_str(), dir.File("F.TXT").c_str()), 0);
+  ASSERT_TRUE(WriteRecordFile(nullptr, dir.path, "F.TXT", {"new"}).ok());
+  EXPECT_EQ(GetBytes(dir.File("T.TXT")), "new\r\n");
+  EXPECT_EQ(GetBytes(dir.File("F.TXT")), "new\r\n");
+}
+
+TEST(RecordFile, LinkLoopFailsAndChangesNothing) {
+  TempFolder dir;
+  ASSERT_EQ(symlink("B", dir.File("A").c_str()), 0);
+  ASSERT_EQ(symlink("A", dir.File("B").c_str()), 0);
+  EXPECT_EQ(WriteRecordFile(nullptr, dir.path, "A", {"new"}).reason(), std::strerror(ELOOP));
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"A", "B"}));
+}
+
+// A process id that runs no process: a child that has been waited for.
+pid_t DeadProcess() {
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  waitpid(child, nullptr, 0);
+  return child;
+}
+
+TEST(RecordFile, LeftoversOfDeadGamesGoAndThoseOfRunningGamesStay) {
+  TempFolder dir;
+  const std::string dead = std::to_string(DeadProcess());
+  const std::string alive = std::to_string(getppid());
+  const std::string self = std::to_string(getpid());
+  for (const std::string& name :
+       Lines{"TICKR4.SAV.tmp" + dead + "-0", "TICKR4.TXT.tmp" + dead + "-12",
+             "TICKR4.TK4.tmp" + alive + "-0", "TICKR4.TXT.tmp" + self + "-0",
+             "OTHER.TXT.tmp" + dead + "-0", "TICKR4.TXT.tmp" + dead, "TICKR4.TXT.tmpx-0",
+             "TICKR4.TXT"}) {
+    PutBytes(dir.File(name), "x");
+  }
+  RemoveDeadTemporaries(nullptr, dir.path);
+  Lines kept = {
+      "OTHER.TXT.tmp" + dead + "-0", "TICKR4.TK4.tmp" + alive + "-0", "TICKR4.TXT",
+      "TICKR4.TXT.tmp" + dead,       "TICKR4.TXT.tmp" + self + "-0",  "TICKR4.TXT.tmpx-0"};
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(dir.Names(), kept);
+}
+
+TEST(RecordFile, LockIsExclusiveAndLeavesNoFile) {
+  TempFolder dir;
+  const std::string lockPath = dir.File(kLockFile);
+  auto takenByOthers = [&] {
+    const int fd = open(lockPath.c_str(), O_RDONLY);
+    if (fd < 0) return false;
+    const bool taken = flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    close(fd);
+    return taken;
+  };
+  {
+    FolderLock lock;
+    ASSERT_TRUE(lock.Lock(nullptr, dir.path).ok());
+    EXPECT_TRUE(takenByOthers());
+  }
+  EXPECT_FALSE(takenByOthers());
+  EXPECT_TRUE(dir.Names().empty());
+}
+
+TEST(RecordFile, LockInAFolderThatCannotBeWrittenSaysWhy) {
+  FolderLock lock;
+  EXPECT_EQ(lock.Lock(nullptr, "/no/such/folder").reason(), std::strerror(ENOENT));
+}
+
+struct FolderCase {
+  const char* what;
+  std::string folder;  // under the test's folder; "" is the folder itself
+  Status expected;
+};
+
+TEST(RecordFile, DataFolderMustBeAWritableFolder) {
+  TempFolder dir;
+  PutBytes(dir.File("plain"), "x");
+  ASSERT_EQ(mkdir(dir.File("sub").c_str(), 0755), 0);
+  ASSERT_EQ(symlink("sub", dir.File("link").c_str()), 0);
+  const FolderCase cases[] = {
+      {"a folder", "sub", Status::OK()},
+      {"a link to a folder", "link", Status::OK()},
+      {"missing", "none", Status::Error(std::strerror(ENOENT))},
+      {"a file", "plain", Status::Error(std::strerror(ENOTDIR))},
+      {"under a file", "plain/sub", Status::Error(std::strerror(ENOTDIR))},
+  };
+  for (const FolderCase& c : cases) {
+    const Status checked = CheckDataFolder(dir.File(c.folder));
+    EXPECT_EQ(checked.ok(), c.expected.ok()) << c.what;
+    EXPECT_EQ(checked.reason(), c.expected.reason()) << c.what;
+  }
+  // The current folder is "" (the test runs where it can write).
+  EXPECT_EQ(CheckDataFolder("").ok(), access(".", W_OK) == 0);
+}
+
+TEST(RecordFile, OnlyTheLinesWantedAreKept) {
+  TempFolder dir;
+  // 64 MiB of empty lines would be 64 million strings if all were held.
+  PutBytes(dir.File("F.TXT"), "a\r\nb\rc\n" + std::string(8 << 20, '\n'));
+  EXPECT_EQ(ReadRecordLines(nullptr, dir.path, "F.TXT", 2), (Lines{"a", "b"}));
+  EXPECT_EQ(ReadRecordLines(nullptr, dir.path, "F.TXT", 80).size(), 80u);
+  EXPECT_EQ(SplitRecordLines("a\nb\nc", 2), (Lines{"a", "b"}));
+  EXPECT_EQ(SplitRecordLines("a\nb", 0), Lines{});
 }
 
 }  // namespace

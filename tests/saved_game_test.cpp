@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cerrno>
 #include <cfloat>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <deque>
@@ -16,8 +16,8 @@
 
 #include "console/chance.h"
 #include "console/input.h"
-#include "console/screen.h"
 #include "console/record_file.h"
+#include "console/screen.h"
 #include "core/game.h"
 #include "flow/day_loop.h"
 #include "flow/start_up.h"
@@ -26,12 +26,8 @@
 
 namespace {
 
-std::uint32_t Bits(float f) {
-  return std::bit_cast<std::uint32_t>(f);
-}
-
 // Values that a careless format loses: fractions, denormals, signed zero,
-// money past 2^24 pence, the extremes of the float range.
+// money past 2^24 pence, the extremes of the finite float range.
 constexpr float kOddFloats[] = {0.1f,
                                 -0.0f,
                                 1e-45f,
@@ -42,7 +38,6 @@ constexpr float kOddFloats[] = {0.1f,
                                 123456792.0f,
                                 FLT_MAX,
                                 -FLT_MAX,
-                                std::numeric_limits<float>::infinity(),
                                 4.12f,
                                 5000.0f,
                                 1e-7f};
@@ -71,7 +66,7 @@ std::string OddName(int i) {
 // Every field of the state set to something awkward, a 600-day history.
 void FillAwkward(GameState& s) {
   s.day = 599;
-  s.daysToDividend = 1;
+  s.daysToDividend = 0;
   s.quitRequested = 0;
   s.askedLastRound = 1;
   s.numPlayers = 6;
@@ -83,15 +78,15 @@ void FillAwkward(GameState& s) {
   int k = 0;
   for (int i = 0; i <= kSlots; ++i) {
     CompanySlot& c = s.slots[i];
-    c.active = i % 2;
+    c.active = i == 0 || i % 2 == 1;
     c.companyName = OddName(k++) + " Oil Company";
-    c.sectorIndex = i % 11;
-    c.price = Odd(k++);
-    c.dividend = Odd(k++);
+    c.sectorIndex = i == 7 ? kUnitTrustSector : i % 10;
+    c.price = std::fabs(Odd(k++));
+    c.dividend = std::fabs(Odd(k++));
     c.dividendTrend = -Odd(k++);
     c.volatility = i % 7;
     c.overvaluedStreak = i * 3;
-    c.isUnitTrust = i == 4;
+    c.isUnitTrust = i == 7 || i == 4;
     c.yieldPercent = Odd(k++);
     c.indexWeight = Odd(k++);
     c.sharesOutstanding = Odd(k++);
@@ -105,7 +100,10 @@ void FillAwkward(GameState& s) {
     pl.totalShares = Odd(k++);
   }
   for (int i = 0; i <= kSlots; ++i) {
-    for (int p = 0; p <= kMaxPlayers; ++p) s.holdings[i][p] = Odd(k++) / 7;
+    // A closed slot is held by no player.
+    for (int p = 0; p <= kMaxPlayers; ++p) {
+      s.holdings[i][p] = s.slots[i].active || p == 0 ? std::fabs(Odd(k++) / 7) : 0;
+    }
   }
   for (int i = 0; i <= kUnitTrustSector; ++i) {
     s.sectors[i].sectorName = OddName(k++);
@@ -124,67 +122,6 @@ void FillAwkward(GameState& s) {
     s.highScores.entry[i].perDay = Odd(k++);
     s.highScores.entry[i].year = 1998 + i;
     s.highScores.entry[i].shares = Odd(k++);
-  }
-}
-
-#define EXPECT_SAME_FLOAT(a, b) EXPECT_EQ(Bits(a), Bits(b)) << #a
-
-void ExpectSameState(const GameState& a, const GameState& b) {
-  EXPECT_EQ(a.day, b.day);
-  EXPECT_EQ(a.daysToDividend, b.daysToDividend);
-  EXPECT_EQ(a.quitRequested, b.quitRequested);
-  EXPECT_EQ(a.askedLastRound, b.askedLastRound);
-  EXPECT_EQ(a.numPlayers, b.numPlayers);
-  EXPECT_EQ(a.surnameCount, b.surnameCount);
-  EXPECT_SAME_FLOAT(a.version, b.version);
-  EXPECT_SAME_FLOAT(a.creditYear, b.creditYear);
-  EXPECT_EQ(a.titleText, b.titleText);
-  EXPECT_EQ(a.creditText, b.creditText);
-  for (int i = 0; i <= kSlots; ++i) {
-    SCOPED_TRACE("slot " + std::to_string(i));
-    const CompanySlot& x = a.slots[i];
-    const CompanySlot& y = b.slots[i];
-    EXPECT_EQ(x.active, y.active);
-    EXPECT_EQ(x.companyName, y.companyName);
-    EXPECT_EQ(x.sectorIndex, y.sectorIndex);
-    EXPECT_SAME_FLOAT(x.price, y.price);
-    EXPECT_SAME_FLOAT(x.dividend, y.dividend);
-    EXPECT_SAME_FLOAT(x.dividendTrend, y.dividendTrend);
-    EXPECT_EQ(x.volatility, y.volatility);
-    EXPECT_EQ(x.overvaluedStreak, y.overvaluedStreak);
-    EXPECT_EQ(x.isUnitTrust, y.isUnitTrust);
-    EXPECT_SAME_FLOAT(x.yieldPercent, y.yieldPercent);
-    EXPECT_SAME_FLOAT(x.indexWeight, y.indexWeight);
-    EXPECT_SAME_FLOAT(x.sharesOutstanding, y.sharesOutstanding);
-    for (int p = 0; p <= kMaxPlayers; ++p) EXPECT_SAME_FLOAT(a.holdings[i][p], b.holdings[i][p]);
-  }
-  for (int p = 0; p <= kMaxPlayers; ++p) {
-    SCOPED_TRACE("player " + std::to_string(p));
-    EXPECT_EQ(a.players[p].playerName, b.players[p].playerName);
-    EXPECT_SAME_FLOAT(a.players[p].money, b.players[p].money);
-    EXPECT_SAME_FLOAT(a.players[p].periodDividend, b.players[p].periodDividend);
-    EXPECT_SAME_FLOAT(a.players[p].finalWorth, b.players[p].finalWorth);
-    EXPECT_SAME_FLOAT(a.players[p].totalShares, b.players[p].totalShares);
-  }
-  for (int i = 0; i <= kUnitTrustSector; ++i) {
-    EXPECT_EQ(a.sectors[i].sectorName, b.sectors[i].sectorName);
-    EXPECT_EQ(a.sectors[i].sectorColour, b.sectors[i].sectorColour);
-  }
-  ASSERT_EQ(a.indexHistory.size(), b.indexHistory.size());
-  for (std::size_t d = 0; d < a.indexHistory.size(); ++d) {
-    EXPECT_SAME_FLOAT(a.indexHistory[d], b.indexHistory[d]);
-  }
-  EXPECT_EQ(a.surnames, b.surnames);
-  for (int i = 0; i <= kStatsSlots; ++i) {
-    EXPECT_EQ(a.stats.slot[i].holder, b.stats.slot[i].holder);
-    EXPECT_SAME_FLOAT(a.stats.slot[i].value, b.stats.slot[i].value);
-  }
-  EXPECT_EQ(a.stats.categoryName, b.stats.categoryName);
-  for (int i = 0; i <= kHighScoreEntries; ++i) {
-    EXPECT_EQ(a.highScores.entry[i].name, b.highScores.entry[i].name);
-    EXPECT_SAME_FLOAT(a.highScores.entry[i].perDay, b.highScores.entry[i].perDay);
-    EXPECT_SAME_FLOAT(a.highScores.entry[i].year, b.highScores.entry[i].year);
-    EXPECT_SAME_FLOAT(a.highScores.entry[i].shares, b.highScores.entry[i].shares);
   }
 }
 
@@ -273,15 +210,19 @@ struct GeneratorLine {
 std::string MessageRows(const Screen& screen) {
   std::string text;
   for (int row = 1; row <= 3; ++row) {
-    std::string line = RowText(screen, row);
-    line.erase(line.find_last_not_of(' ') + 1);
+    const std::string line = TrimmedRow(screen, row);
     if (line.empty()) break;
     text += (text.empty() || text.back() == ' ' ? "" : " ") + line;
   }
   return text;
 }
 
-const std::string kBadMessageEnd = "); it was kept as TICKR4.SAV.bad.";
+// The game's process ends: its hold on its save goes with it.
+void EndRun(TestGame& t) {
+  ReleaseSavedGame(t.game);
+}
+
+const std::vector<std::string> kSaveHeld = {"TICKR4.SAV", "TICKR4.SAV.lock"};
 
 }  // namespace
 
@@ -295,7 +236,7 @@ TEST(SavedGame, AwkwardGameReadsBackBitForBit) {
   TestGame u(true, 99);
   std::string reason;
   ASSERT_TRUE(ParseSavedGame(text, u.game, &reason)) << reason;
-  ExpectSameState(t.state(), u.state());
+  ExpectSameSave(t.game, u.game);
   EXPECT_EQ(u.game.seed, 4000000123u);
   EXPECT_EQ(u.con().screen.colour, 26);
   EXPECT_EQ(NextDraws(u, 50), NextDraws(t, 50));
@@ -314,7 +255,7 @@ TEST(SavedGame, NamesAreRawUtf8OnDisk) {
       "5, please";
   AutosaveGame(t.game);
   const std::string bytes = GetBytes(folder.File("TICKR4.SAV"));
-  EXPECT_EQ(bytes.rfind("Tickerhouse saved game, format 1\r\n", 0), 0u);
+  EXPECT_EQ(bytes.rfind("Tickerhouse saved game, format 2\r\n", 0), 0u);
   EXPECT_NE(bytes.find("player 1 playerName \xC2\xA3"
                        "5, please\r\n"),
             std::string::npos);
@@ -326,13 +267,17 @@ TEST(SavedGame, AutosaveThenResumeFromTheFile) {
   TestGame t(true, 7);
   MakeAwkwardGame(t, folder);
   AutosaveGame(t.game);
-  // Written atomically: only the save stands in the folder.
-  EXPECT_EQ(folder.Names(), std::vector<std::string>{"TICKR4.SAV"});
+  // Written atomically: only the save, the index file of its 600 days and
+  // its game's lock stand in the folder.
+  EXPECT_EQ(folder.Names(),
+            (std::vector<std::string>{"TICKR4.SAV", "TICKR4.SAV.idx", "TICKR4.SAV.lock"}));
+  EndRun(t);
+  EXPECT_EQ(folder.Names(), (std::vector<std::string>{"TICKR4.SAV", "TICKR4.SAV.idx"}));
 
   TestGame u(true, 1);
   u.game.dataDir = folder.path;
   ASSERT_TRUE(OfferSavedGame(u.game, ResumeChoice::kResume));
-  ExpectSameState(t.state(), u.state());
+  ExpectSameSave(t.game, u.game);
   EXPECT_EQ(u.con().screen.colour, 26);
   EXPECT_EQ(NextDraws(u, 20), NextDraws(t, 20));
   EXPECT_EQ(ScreenText(u.con().screen), std::string(24, '\n'));  // kResume asks nothing
@@ -356,7 +301,7 @@ TEST(SavedGame, AutosaveDrawsNothingAndShowsNothing) {
   EXPECT_EQ(t.con().screen.row, shown.row);
   EXPECT_EQ(t.con().screen.col, shown.col);
   EXPECT_EQ(t.con().screen.colour, 12);
-  EXPECT_EQ(folder.Names(), std::vector<std::string>{"TICKR4.SAV"});
+  EXPECT_EQ(folder.Names(), kSaveHeld);
 }
 
 TEST(SavedGame, GeneratorThatCannotBeSavedWritesNoSave) {
@@ -376,8 +321,10 @@ TEST(SavedGame, RemoveSavedGame) {
   AutosaveGame(t.game);
   ASSERT_TRUE(Exists(folder.File("TICKR4.SAV")));
   RemoveSavedGame(t.game);
-  EXPECT_TRUE(folder.Names().empty());
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"TICKR4.SAV.lock"});
   RemoveSavedGame(t.game);  // nothing there: nothing happens
+  EndRun(t);
+  EXPECT_TRUE(folder.Names().empty());
   EXPECT_FALSE(OfferSavedGame(t.game, ResumeChoice::kAsk));
 }
 
@@ -413,6 +360,7 @@ TEST_P(ContinueQuestion, AsksUntilYesOrNo) {
   saved.state().day = 8;
   saved.state().indexHistory.assign(9, 5000);
   AutosaveGame(saved.game);
+  EndRun(saved);
 
   TestGame t(true, 7);
   t.game.dataDir = folder.path;
@@ -438,8 +386,10 @@ TEST_P(ContinueQuestion, AsksUntilYesOrNo) {
     EXPECT_EQ(t.state().day, 0);
     EXPECT_EQ(t.state().numPlayers, 0);
     EXPECT_EQ(t.real->StateText(), draws);
-    EXPECT_EQ(folder.Names(), std::vector<std::string>{"TICKR4.SAV"});
   }
+  // Either way the game now holds the save it will write.
+  EXPECT_EQ(t.game.save.name, "TICKR4.SAV");
+  EXPECT_EQ(folder.Names(), kSaveHeld);
 }
 
 INSTANTIATE_TEST_SUITE_P(SavedGame, ContinueQuestion,
@@ -468,6 +418,10 @@ struct DamageCase {
   const char* name;
   std::string (*damage)(const std::string& good);
   const char* reason;
+  // Without `damage`: the line that starts with `start` becomes `line`, and
+  // the save is resealed.
+  const char* start = nullptr;
+  const char* line = nullptr;
 };
 
 std::string Empty(const std::string&) {
@@ -483,7 +437,7 @@ std::string OtherFile(const std::string&) {
 }
 std::string NextVersion(const std::string& good) {
   std::string text = good;
-  text.replace(text.find("format 1"), 8, "format 2");
+  text.replace(text.find("format 2"), 8, "format 3");
   return text;
 }
 std::string HalfGone(const std::string& good) {
@@ -512,24 +466,6 @@ std::string Edited(const std::string& good, const std::string& start, const std:
   lines[LineStarting(lines, start)] = line;
   return Reseal(lines);
 }
-std::string SevenPlayers(const std::string& g) {
-  return Edited(g, "numPlayers ", "numPlayers 7");
-}
-std::string NoPlayers(const std::string& g) {
-  return Edited(g, "numPlayers ", "numPlayers 0");
-}
-std::string BadSector(const std::string& g) {
-  return Edited(g, "slot 3 sectorIndex ", "slot 3 sectorIndex 11");
-}
-std::string HugeVolatility(const std::string& g) {
-  return Edited(g, "slot 1 volatility ", "slot 1 volatility 1000000");
-}
-std::string BadFloat(const std::string& g) {
-  return Edited(g, "slot 1 price ", "slot 1 price 120");
-}
-std::string NumberWithBlank(const std::string& g) {
-  return Edited(g, "day ", "day 0 ");
-}
 std::string FieldsSwapped(const std::string& g) {
   std::vector<std::string> lines = SplitCrLf(g);
   std::swap(lines[LineStarting(lines, "day ")], lines[LineStarting(lines, "colour ")]);
@@ -543,15 +479,23 @@ std::string ShortHistory(const std::string& g) {
   lines.erase(lines.begin() + static_cast<long>(at) + 1);
   return Reseal(lines);
 }
-std::string HistoryTooLong(const std::string& g) {
-  return Edited(g, "history ", "history 2000000000");
-}
-std::string BadGenerator(const std::string& g) {
-  return Edited(g, "random ", "random 1 2 3");
-}
 std::string ExtraLine(const std::string& g) {
   std::vector<std::string> lines = SplitCrLf(g);
   lines.insert(lines.end() - 3, "surname 341 Extra");
+  return Reseal(lines);
+}
+
+std::string HugeName(const std::string& g) {
+  return Edited(g, "player 1 playerName ", "player 1 playerName " + std::string(60000, 'A'));
+}
+std::string NameBeyond255(const std::string& g) {
+  return Edited(g, "player 1 playerName ", "player 1 playerName " + std::string(256, 'A'));
+}
+std::string LongerHistory(const std::string& g) {
+  std::vector<std::string> lines = SplitCrLf(g);
+  const std::size_t at = LineStarting(lines, "history ");
+  lines[at] = "history 2";
+  lines.insert(lines.begin() + static_cast<long>(at) + 4, "index 1 459c4000");
   return Reseal(lines);
 }
 
@@ -564,10 +508,12 @@ TEST_P(DamagedSave, IsRefusedShownAndKeptAsBad) {
   TempFolder folder;
   TestGame saved(true, 7);
   MakeSmallGame(saved, folder);
-  const std::string damaged = c.damage(SavedGameText(saved.game));
+  const std::string good = SavedGameText(saved.game);
+  const std::string damaged = c.damage ? c.damage(good) : Edited(good, c.start, c.line);
   PutBytes(folder.File("TICKR4.SAV"), damaged);
   PutBytes(folder.File("TICKR4.SAV.bad"), "an older damaged save");
 
+  std::vector<std::string> kept = {"TICKR4.SAV.bad"};
   for (ResumeChoice choice : {ResumeChoice::kAsk, ResumeChoice::kResume, ResumeChoice::kNew}) {
     SCOPED_TRACE(static_cast<int>(choice));
     PutBytes(folder.File("TICKR4.SAV"), damaged);
@@ -578,12 +524,16 @@ TEST_P(DamagedSave, IsRefusedShownAndKeptAsBad) {
     EXPECT_FALSE(OfferSavedGame(t.game, choice));
     EXPECT_TRUE(t.keyboard.Empty());  // the message waits for RETURN
 
-    const std::string message =
-        "The saved game could not be read (" + std::string(c.reason) + kBadMessageEnd;
+    // Each is kept beside those before it, none overwritten.
+    kept.push_back("TICKR4.SAV.bad" + std::to_string(kept.size() + 1));
+    const std::string message = "The saved game could not be read (" + std::string(c.reason) +
+                                "); it was kept as " + kept.back() + ".";
     EXPECT_EQ(MessageRows(t.con().screen), message);
     EXPECT_EQ(CellColour(t.con().screen, 1, 1), 12);
-    EXPECT_EQ(folder.Names(), std::vector<std::string>{"TICKR4.SAV.bad"});
-    EXPECT_EQ(GetBytes(folder.File("TICKR4.SAV.bad")), damaged);
+    EndRun(t);
+    EXPECT_EQ(folder.Names(), kept);
+    EXPECT_EQ(GetBytes(folder.File(kept.back())), damaged);
+    EXPECT_EQ(GetBytes(folder.File("TICKR4.SAV.bad")), "an older damaged save");
     EXPECT_EQ(t.state().numPlayers, 0);
     EXPECT_EQ(t.real->StateText(), draws);
   }
@@ -594,23 +544,56 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(DamageCase{"Empty", Empty, "the file is empty"},
                     DamageCase{"Junk", Junk, "not a saved game"},
                     DamageCase{"OtherFile", OtherFile, "not a saved game"},
-                    DamageCase{"NextVersion", NextVersion, "format version 2, not 1"},
+                    DamageCase{"NextVersion", NextVersion, "format version 3, not 2"},
                     DamageCase{"HalfGone", HalfGone, "the file is cut short"},
                     DamageCase{"FlippedDigit", FlippedDigit, "the checksum does not match"},
                     DamageCase{"LineDropped", LineDropped, "the line count is wrong"},
                     DamageCase{"NotUtf8", NotUtf8, "the checksum does not match"},
-                    DamageCase{"SevenPlayers", SevenPlayers, "line 8: numPlayers out of range"},
-                    DamageCase{"NoPlayers", NoPlayers, "line 8: numPlayers out of range"},
-                    DamageCase{"BadSector", BadSector, "line 52: slot 3 sectorIndex out of range"},
-                    DamageCase{"HugeVolatility", HugeVolatility,
-                               "line 32: slot 1 volatility out of range"},
-                    DamageCase{"BadFloat", BadFloat, "line 29: slot 1 price is not a number"},
-                    DamageCase{"NumberWithBlank", NumberWithBlank, "line 4: day is not a number"},
+                    DamageCase{"SevenPlayers", nullptr, "line 8: numPlayers out of range",
+                               "numPlayers ", "numPlayers 7"},
+                    DamageCase{"NoPlayers", nullptr, "line 8: numPlayers out of range",
+                               "numPlayers ", "numPlayers 0"},
+                    DamageCase{"BadSector", nullptr, "line 52: slot 3 sectorIndex out of range",
+                               "slot 3 sectorIndex ", "slot 3 sectorIndex 11"},
+                    DamageCase{"HugeVolatility", nullptr, "line 32: slot 1 volatility out of range",
+                               "slot 1 volatility ", "slot 1 volatility 1000000"},
+                    DamageCase{"BadFloat", nullptr, "line 29: slot 1 price is not a number",
+                               "slot 1 price ", "slot 1 price 120"},
+                    DamageCase{"NumberWithBlank", nullptr, "line 4: day is not a number", "day ",
+                               "day 0 "},
                     DamageCase{"FieldsSwapped", FieldsSwapped, "line 3: not colour"},
                     DamageCase{"ShortHistory", ShortHistory, "line 719: history out of range"},
-                    DamageCase{"HistoryTooLong", HistoryTooLong, "line 719: history out of range"},
-                    DamageCase{"BadGenerator", BadGenerator, "the generator state is refused"},
-                    DamageCase{"ExtraLine", ExtraLine, "line 722: one line too many"}),
+                    DamageCase{"HistoryTooLong", nullptr, "line 719: history out of range",
+                               "history ", "history 2000000000"},
+                    DamageCase{"BadGenerator", nullptr, "the generator state is refused", "random ",
+                               "random 1 2 3"},
+                    DamageCase{"ExtraLine", ExtraLine, "line 724: one line too many"},
+                    // Sound in form, checksum and all, but what no game can reach.
+                    DamageCase{"NegativeMoney", nullptr, "line 128: player 1 money out of range",
+                               "player 1 money ", "player 1 money bf800000"},
+                    DamageCase{"NanMoney", nullptr, "line 133: player 2 money out of range",
+                               "player 2 money ", "player 2 money 7fc00000"},
+                    DamageCase{"InfiniteMoney", nullptr, "line 128: player 1 money out of range",
+                               "player 1 money ", "player 1 money 7f800000"},
+                    DamageCase{"NanPrice", nullptr, "line 29: slot 1 price out of range",
+                               "slot 1 price ", "slot 1 price 7fc00000"},
+                    DamageCase{"NegativeHolding", nullptr, "line 166: holding 1 2 out of range",
+                               "holding 1 2 ", "holding 1 2 f149f2ca"},
+                    DamageCase{"HugeName", HugeName, "line 127: player 1 playerName too long"},
+                    DamageCase{"NameBeyond255", NameBeyond255,
+                               "line 127: player 1 playerName too long"},
+                    DamageCase{"Stopped", nullptr, "line 6: quitRequested out of range",
+                               "quitRequested ", "quitRequested 1"},
+                    DamageCase{"PeriodAstray", nullptr, "day and daysToDividend disagree",
+                               "daysToDividend ", "daysToDividend 1"},
+                    DamageCase{"ClosedButHeld", nullptr, "slot 2 is closed but held",
+                               "holding 2 1 ", "holding 2 1 3f800000"},
+                    DamageCase{"TrustInASector", nullptr,
+                               "slot 1 isUnitTrust and sectorIndex disagree",
+                               "slot 1 isUnitTrust ", "slot 1 isUnitTrust 1"},
+                    DamageCase{"ListedWithoutSector", nullptr, "slot 1 is listed without a sector",
+                               "slot 1 sectorIndex ", "slot 1 sectorIndex 0"},
+                    DamageCase{"LongerHistory", LongerHistory, "line 719: history out of range"}),
     [](const testing::TestParamInfo<DamageCase>& info) { return std::string(info.param.name); });
 
 TEST(SavedGame, EveryTruncationIsRefused) {
@@ -676,7 +659,7 @@ TEST(SavedGame, LineEndsOfLfAloneStillRead) {
   TestGame t(true, 7);
   std::string reason;
   ASSERT_TRUE(ParseSavedGame(text, t.game, &reason)) << reason;
-  ExpectSameState(saved.state(), t.state());
+  ExpectSameSave(saved.game, t.game);
 }
 
 namespace {
@@ -692,22 +675,100 @@ class NoRenames : public FileOps {
 
 }  // namespace
 
-TEST(SavedGame, FailedAutosaveKeepsTheLastSaveAndShowsNothing) {
+namespace {
+
+// The notices a display is given, in order.
+class NoticeRecorder : public Display {
+ public:
+  std::vector<std::string> notices;
+  void Notice(std::string_view text) override { notices.emplace_back(text); }
+};
+
+// A day on: what the next day's save holds.
+void NextDay(GameState& s) {
+  ++s.day;
+  s.daysToDividend = (s.daysToDividend + kDaysPerPeriod - 1) % kDaysPerPeriod;
+  s.indexHistory.push_back(5000 + s.day);
+}
+
+}  // namespace
+
+TEST(SavedGame, FailedAutosaveIsToldAtOnceAndKeepsTheLastDay) {
   TempFolder folder;
   TestGame t(true, 7);
   MakeSmallGame(t, folder);
+  NoticeRecorder notices;
+  t.con().displays.push_back(&notices);
   AutosaveGame(t.game);
   const std::string first = GetBytes(folder.File("TICKR4.SAV"));
+  EXPECT_TRUE(notices.notices.empty());
 
   NoRenames faulty;
   t.game.fileOps = &faulty;
-  t.state().day = 1;
-  t.state().indexHistory.assign(2, 5000);
+  const std::string told = "Could not save TICKR4.SAV: Permission denied; the game goes on unsaved";
+  NextDay(t.state());
   AutosaveGame(t.game);
-  EXPECT_EQ(GetBytes(folder.File("TICKR4.SAV")), first);
-  EXPECT_EQ(folder.Names(), std::vector<std::string>{"TICKR4.SAV"});
+  EXPECT_EQ(notices.notices, std::vector<std::string>{told});
+  // The game's screen stays as it was: the notice is over it, not in it.
   EXPECT_EQ(ScreenText(t.con().screen), std::string(24, '\n'));
   EXPECT_TRUE(t.game.recordsStatus.ok());
+  // The day before of this same game is the best point to go on from.
+  EXPECT_EQ(GetBytes(folder.File("TICKR4.SAV")), first);
+  EXPECT_EQ(folder.Names(), kSaveHeld);
+
+  // Told once while saving keeps failing, and again once it failed anew.
+  NextDay(t.state());
+  AutosaveGame(t.game);
+  EXPECT_EQ(notices.notices.size(), 1u);
+  t.game.fileOps = nullptr;
+  NextDay(t.state());
+  AutosaveGame(t.game);
+  EXPECT_EQ(notices.notices.size(), 1u);
+  t.game.fileOps = &faulty;
+  NextDay(t.state());
+  AutosaveGame(t.game);
+  EXPECT_EQ(notices.notices, (std::vector<std::string>{told, told}));
+}
+
+TEST(SavedGame, FailingNewGameNeverLeavesTheDeclinedSaveAsItsOwn) {
+  TempFolder folder;
+  {
+    TestGame earlier(true, 7);
+    MakeSmallGame(earlier, folder);
+    AutosaveGame(earlier.game);
+  }
+  TestGame t(true, 8);
+  t.game.dataDir = folder.path;
+  t.Lines({"N"});
+  ASSERT_FALSE(OfferSavedGame(t.game, ResumeChoice::kAsk));
+  NoRenames faulty;
+  t.game.fileOps = &faulty;
+  MakeSmallGame(t, folder);
+  t.state().players[1].playerName = "Cy";
+  AutosaveGame(t.game);
+  // The players replaced that game; it must not come back as this one.
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"TICKR4.SAV.lock"});
+  EndRun(t);
+  TestGame next(true, 7);
+  next.game.dataDir = folder.path;
+  EXPECT_FALSE(OfferSavedGame(next.game, ResumeChoice::kResume));
+}
+
+TEST(SavedGame, ResumedGameThatFailsToSaveKeepsItsSave) {
+  TempFolder folder;
+  {
+    TestGame earlier(true, 7);
+    MakeSmallGame(earlier, folder);
+    AutosaveGame(earlier.game);
+  }
+  const std::string bytes = GetBytes(folder.File("TICKR4.SAV"));
+  TestGame t(true, 8);
+  t.game.dataDir = folder.path;
+  ASSERT_TRUE(OfferSavedGame(t.game, ResumeChoice::kResume));
+  NoRenames faulty;
+  t.game.fileOps = &faulty;
+  AutosaveGame(t.game);
+  EXPECT_EQ(GetBytes(folder.File("TICKR4.SAV")), bytes);
 }
 
 TEST(SavedGame, BadSaveThatCannotBeRenamedSaysSo) {
@@ -762,15 +823,8 @@ class AutoPlayer : public Keyboard, public Display {
   }
 
   void BeforeAnswer(const Screen& screen) override {
-    std::string shot = ScreenText(screen) + "\n";
-    for (int row = 1; row <= kScreenRows; ++row) {
-      for (int col = 1; col <= kScreenCols; ++col)
-        shot.push_back('a' + CellColour(screen, row, col));
-    }
-    shot += " " + std::to_string(screen.row) + " " + std::to_string(screen.col) + " " +
-            std::to_string(screen.colour);
     const int day = g_.state.day;
-    snapshots.push_back({day, shot});
+    snapshots.push_back({day, ScreenShot(screen)});
     if (endOnDay_ > 0 && day >= endOnDay_) return;  // the window closes
 
     const std::string prompt = RowText(screen, screen.row).substr(0, screen.col - 1);
@@ -811,18 +865,23 @@ class AutoPlayer : public Keyboard, public Display {
   int attempt_ = 0;
 };
 
-// One run of the game in `folder`: from start-up, or from the save.
-std::vector<AutoPlayer::Snapshot> RunGame(const TempFolder& folder, int endOnDay, bool resume,
-                                          GameState* end) {
-  TestGame t(true, 7);
+enum class Start { kFresh, kResume, kLoaded };
+
+// One run of the game `t` in `folder`: from start-up, from the save, or from
+// the save already loaded into `t`. A run cut off before its end (endOnDay)
+// still holds its save, as a game standing at a prompt does, when `stays`.
+std::vector<AutoPlayer::Snapshot> RunGame(TestGame& t, const TempFolder& folder, int endOnDay,
+                                          Start start, bool stays = false) {
   t.game.dataDir = folder.path;
   t.con().noDelay = true;
   AutoPlayer player(t.game, endOnDay);
   t.con().keyboard = &player;
   t.con().displays.push_back(&player);
   try {
-    if (resume) {
-      EXPECT_TRUE(OfferSavedGame(t.game, ResumeChoice::kResume));
+    if (start != Start::kFresh) {
+      if (start == Start::kResume) {
+        EXPECT_TRUE(OfferSavedGame(t.game, ResumeChoice::kResume));
+      }
       EXPECT_EQ(t.game.seed, 7u);
       DayLoop(t.game, true);
     } else {
@@ -832,7 +891,9 @@ std::vector<AutoPlayer::Snapshot> RunGame(const TempFolder& folder, int endOnDay
     }
   } catch (const InputEnded&) {
   }
-  *end = t.state();
+  if (!stays) EndRun(t);
+  t.con().keyboard = &t.keyboard;
+  t.con().displays.pop_back();
   return player.snapshots;
 }
 
@@ -841,17 +902,18 @@ std::vector<AutoPlayer::Snapshot> RunGame(const TempFolder& folder, int endOnDay
 TEST(SavedGame, ResumedGameGoesOnExactlyAsTheUninterruptedOne) {
   TempFolder whole;
   TempFolder broken;
-  GameState wholeEnd;
-  GameState brokenEnd;
-  GameState resumedEnd;
-  const auto uninterrupted = RunGame(whole, 0, false, &wholeEnd);
+  TestGame wholeGame(true, 7);
+  TestGame brokenGame(true, 7);
+  TestGame resumedGame(true, 7);
+  const auto uninterrupted = RunGame(wholeGame, whole, 0, Start::kFresh);
+  const GameState& wholeEnd = wholeGame.state();
   ASSERT_EQ(wholeEnd.quitRequested, 1);
   ASSERT_EQ(wholeEnd.day, 20);
 
-  const auto interrupted = RunGame(broken, 9, false, &brokenEnd);
-  ASSERT_EQ(brokenEnd.day, 9);
+  const auto interrupted = RunGame(brokenGame, broken, 9, Start::kFresh);
+  ASSERT_EQ(brokenGame.state().day, 9);
   ASSERT_TRUE(Exists(broken.File("TICKR4.SAV")));
-  const auto resumed = RunGame(broken, 0, true, &resumedEnd);
+  const auto resumed = RunGame(resumedGame, broken, 0, Start::kResume);
 
   std::size_t day9 = 0;
   while (day9 < uninterrupted.size() && uninterrupted[day9].day < 9) ++day9;
@@ -863,7 +925,7 @@ TEST(SavedGame, ResumedGameGoesOnExactlyAsTheUninterruptedOne) {
     ASSERT_EQ(resumed[i].screen, uninterrupted[day9 + i].screen) << "snapshot " << day9 + i;
   }
   EXPECT_NE(wholeEnd.players[1].money, wholeEnd.players[2].money);  // they traded
-  ExpectSameState(wholeEnd, resumedEnd);
+  ExpectSameSave(wholeGame.game, resumedGame.game);
   // The players stopped: the save went, and the records are the same.
   EXPECT_EQ(broken.Names(), whole.Names());
   EXPECT_FALSE(Exists(broken.File("TICKR4.SAV")));
@@ -871,3 +933,148 @@ TEST(SavedGame, ResumedGameGoesOnExactlyAsTheUninterruptedOne) {
     EXPECT_EQ(GetBytes(broken.File(name)), GetBytes(whole.File(name))) << name;
   }
 }
+
+namespace {
+
+// Players counted in the statistics book of the folder (slot 6's value).
+float PlayersCounted(const TempFolder& folder) {
+  return RecordNumber(ReadRecordLines(nullptr, folder.path, "TICKR4.TK4", kAllLines), 12);
+}
+
+}  // namespace
+
+TEST(SavedGame, GameHeldAtAPromptKeepsItsSaveWhileAnotherPlaysToItsEnd) {
+  TempFolder folder;
+  TestGame first(true, 7);
+  RunGame(first, folder, 9, Start::kFresh, true);  // stands at a prompt of day 9
+  const std::string held = GetBytes(folder.File("TICKR4.SAV"));
+
+  TestGame second(true, 7);
+  second.game.dataDir = folder.path;
+  // Nothing to offer: the only save is held. The new game saves beside it.
+  EXPECT_FALSE(OfferSavedGame(second.game, ResumeChoice::kAsk));
+  EXPECT_EQ(ScreenText(second.con().screen), std::string(24, '\n'));
+  EXPECT_EQ(second.game.save.name, "TICKR4-2.SAV");
+  RunGame(second, folder, 0, Start::kFresh);
+  ASSERT_EQ(second.state().quitRequested, 1);
+  EXPECT_EQ(GetBytes(folder.File("TICKR4.SAV")), held);
+  EXPECT_FALSE(Exists(folder.File("TICKR4-2.SAV")));
+  EXPECT_EQ(PlayersCounted(folder), 2);
+
+  // The first game's window closes; its save is offered and goes on.
+  EndRun(first);
+  TestGame third(true, 7);
+  third.game.dataDir = folder.path;
+  third.Lines({"Y"});
+  ASSERT_TRUE(OfferSavedGame(third.game, ResumeChoice::kAsk));
+  EXPECT_EQ(RowText(third.con().screen, 1).substr(0, 39), "A game saved on day 9 can be continued.");
+  EXPECT_EQ(third.game.save.name, "TICKR4.SAV");
+  const auto resumed = RunGame(third, folder, 0, Start::kLoaded);
+  ASSERT_FALSE(resumed.empty());
+  EXPECT_EQ(resumed.front().day, 9);
+  EXPECT_EQ(third.state().quitRequested, 1);
+  EXPECT_TRUE(folder.Names() == (std::vector<std::string>{"TICKR4.TK4", "TICKR4.TXT"}))
+      << folder.Names().size();
+  EXPECT_EQ(PlayersCounted(folder), 4);
+}
+
+TEST(SavedGame, TwoResumesOfOneSaveContinueItOnce) {
+  TempFolder folder;
+  TestGame cut(true, 7);
+  RunGame(cut, folder, 9, Start::kFresh);
+  TestGame one(true, 7);
+  TestGame two(true, 7);
+  one.game.dataDir = folder.path;
+  two.game.dataDir = folder.path;
+  ASSERT_TRUE(OfferSavedGame(one.game, ResumeChoice::kResume));
+  // The second finds the save held: a new game, under a name of its own.
+  EXPECT_FALSE(OfferSavedGame(two.game, ResumeChoice::kResume));
+  EXPECT_EQ(two.state().day, 0);
+  EXPECT_EQ(two.game.save.name, "TICKR4-2.SAV");
+  EndRun(two);
+  RunGame(one, folder, 0, Start::kLoaded);
+  EXPECT_EQ(one.state().quitRequested, 1);
+  EXPECT_EQ(PlayersCounted(folder), 2);
+  TestGame later(true, 7);
+  later.game.dataDir = folder.path;
+  EXPECT_FALSE(OfferSavedGame(later.game, ResumeChoice::kResume));
+}
+
+namespace {
+
+// Saves of four games in one folder: Ann's (day 5), Cy's (day 9) and Di's
+// (day 13) games have ended, Ed's still runs. Ann's save is the newest, then
+// Di's, then Cy's.
+struct FourSaves {
+  TempFolder folder;
+  TestGame games[4] = {TestGame(true, 7), TestGame(true, 7), TestGame(true, 7), TestGame(true, 7)};
+  FourSaves() {
+    const char* names[] = {"Ann", "Cy", "Di", "Ed"};
+    for (int i = 0; i < 4; ++i) {
+      TestGame& t = games[i];
+      MakeSmallGame(t, folder);
+      t.state().players[1].playerName = names[i];
+      t.state().day = 4 + 4 * i;
+      t.state().indexHistory.assign(static_cast<std::size_t>(t.state().day) + 1, 5000);
+      AutosaveGame(t);
+    }
+    const auto now = std::filesystem::file_time_type::clock::now();
+    std::filesystem::last_write_time(folder.File("TICKR4.SAV"), now);
+    std::filesystem::last_write_time(folder.File("TICKR4-2.SAV"), now - std::chrono::hours(2));
+    std::filesystem::last_write_time(folder.File("TICKR4-3.SAV"), now - std::chrono::hours(1));
+    for (int i = 0; i < 3; ++i) EndRun(games[i]);
+  }
+  void AutosaveGame(TestGame& t) { ::AutosaveGame(t.game); }
+};
+
+struct ListCase {
+  const char* name;
+  ResumeChoice choice;
+  std::vector<std::string> answers;
+  const char* continued;  // the first player of the game continued, "" for a new game
+  const char* saveName;   // the save the game then holds
+};
+
+void PrintTo(const ListCase& c, std::ostream* os) { *os << c.name; }
+
+class SeveralSaves : public testing::TestWithParam<ListCase> {};
+
+}  // namespace
+
+TEST_P(SeveralSaves, AreListedAndOneOrANewGameChosen) {
+  const ListCase& c = GetParam();
+  FourSaves saves;
+  TestGame t(true, 7);
+  t.game.dataDir = saves.folder.path;
+  for (const std::string& a : c.answers) t.keyboard.AddLine(a);
+  EXPECT_EQ(OfferSavedGame(t.game, c.choice), std::string(c.continued) != "");
+  EXPECT_TRUE(t.keyboard.Empty());
+  EXPECT_EQ(t.state().players[1].playerName, c.continued);
+  EXPECT_EQ(t.game.save.name, c.saveName);
+  if (c.choice == ResumeChoice::kAsk) {
+    const Screen& screen = t.con().screen;
+    EXPECT_EQ(RowText(screen, 1).substr(0, 35), "Saved games that can be continued: ");
+    // Newest first, each with the day it goes on with and its players; the
+    // game still running is not among them.
+    EXPECT_EQ(RowText(screen, 3).substr(0, 24), "  1 . Day 5: Ann, Bob, J");
+    EXPECT_EQ(RowText(screen, 4).substr(0, 24), "  2 . Day 13: Di, Bob, J");
+    EXPECT_EQ(RowText(screen, 5).substr(0, 24), "  3 . Day 9: Cy, Bob, Jr");
+    EXPECT_EQ(RowText(screen, 7).substr(0, 47), "Continue which game (1-3) or 0 for a new game: ");
+  }
+  // Every save but the one continued stays for later.
+  for (const char* name : {"TICKR4.SAV", "TICKR4-2.SAV", "TICKR4-3.SAV", "TICKR4-4.SAV"}) {
+    EXPECT_TRUE(Exists(saves.folder.File(name))) << name;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SavedGame, SeveralSaves,
+    testing::Values(ListCase{"First", ResumeChoice::kAsk, {"1"}, "Ann", "TICKR4.SAV"},
+                    ListCase{"Last", ResumeChoice::kAsk, {"3"}, "Cy", "TICKR4-2.SAV"},
+                    ListCase{"AskedAgain", ResumeChoice::kAsk, {"4", "", "-1", "2"}, "Di",
+                             "TICKR4-3.SAV"},
+                    ListCase{"NewGame", ResumeChoice::kAsk, {"0"}, "", "TICKR4-5.SAV"},
+                    ListCase{"ResumeTakesTheNewest", ResumeChoice::kResume, {}, "Ann",
+                             "TICKR4.SAV"},
+                    ListCase{"NewAsksNothing", ResumeChoice::kNew, {}, "", "TICKR4-5.SAV"}),
+    [](const testing::TestParamInfo<ListCase>& info) { return std::string(info.param.name); });

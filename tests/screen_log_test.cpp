@@ -1,24 +1,18 @@
 #include "console/screen_log.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "console/input.h"
 #include "console/screen.h"
-#include "market/company_lifecycle.h"
+#include "support/temp_folder.h"
 #include "support/test_game.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -99,41 +93,26 @@ bool IsCreditCell(int rowIndex, int col) {
 }
 
 TEST(ScreenLog, StartOfASeededGameMatchesTheReference) {
-  {
-    // The reference needs the companies of start-up, which draw too.
-    TestGame probe(true, 7);
-    probe.LoadBuiltInData();
-    NewCompany(probe.game, 1);
-    if (probe.state().slots[1].active == 0) GTEST_SKIP() << "companies are not listed yet";
-  }
-  const fs::path dir = fs::temp_directory_path() / ("tickerhouse-log-" + std::to_string(getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  const std::string command = "cd '" + dir.string() + "' && printf '2\\nAnn\\nBob\\n' | '" +
+  TempFolder dir;
+  const std::string command = "cd '" + dir.path + "' && printf '2\\nAnn\\nBob\\n' | '" +
                               TICKERHOUSE_BINARY +
                               "' --seed 7 --plain --no-delay --screen-log LOG >/dev/null 2>&1";
   ASSERT_NE(std::system(command.c_str()), -1);
-  std::ifstream logIn(dir / "LOG", std::ios::binary);
-  std::ostringstream logText;
-  logText << logIn.rdbuf();
-  fs::remove_all(dir);
-  std::ifstream refIn(std::string(TICKERHOUSE_SOURCE_DIR) + "/tests/data/start-seed7.screenlog",
-                      std::ios::binary);
-  std::ostringstream refText;
-  refText << refIn.rdbuf();
+  const std::string logText = GetBytes(dir.File("LOG"));
+  const std::string refText =
+      GetBytes(std::string(TICKERHOUSE_SOURCE_DIR) + "/tests/data/start-seed7.screenlog");
 
-  const std::vector<std::string> logLines = Lines(logText.str());
-  const std::vector<std::string> refLines = Lines(refText.str());
+  const std::vector<std::string> logLines = Lines(logText);
+  const std::vector<std::string> refLines = Lines(refText);
   ASSERT_FALSE(logLines.empty());
   EXPECT_EQ(logLines[0], "tickerhouse screen log, seed 7");
   EXPECT_EQ(logLines[0], refLines[0]);
   const std::vector<Snapshot> got = Snapshots(logLines);
   const std::vector<Snapshot> want = Snapshots(refLines);
+  // The title, the two name questions and the trading floor of day 1.
   ASSERT_EQ(want.size(), 4u);
-  // The title and the two name questions; the trading floor of day 1 too
-  // once the game reaches it.
-  ASSERT_GE(got.size(), 3u);
-  for (std::size_t k = 0; k < got.size() && k < want.size(); ++k) {
+  ASSERT_EQ(got.size(), want.size());
+  for (std::size_t k = 0; k < got.size(); ++k) {
     SCOPED_TRACE("snapshot " + std::to_string(k + 1));
     EXPECT_EQ(got[k].header, want[k].header);
     EXPECT_EQ(got[k].answer, want[k].answer);

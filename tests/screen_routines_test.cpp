@@ -12,11 +12,6 @@
 
 namespace {
 
-std::string Trimmed(const Screen& s, int row) {
-  std::string text = RowText(s, row);
-  return text.erase(text.find_last_not_of(' ') + 1);
-}
-
 TEST(DelaySeconds, NegativeOrZeroReturnsAtOnce) {
   for (float seconds : {-5.0f, 0.0f, std::numeric_limits<float>::quiet_NaN()}) {
     TestGame t;
@@ -52,9 +47,9 @@ TEST(DelaySeconds, MidnightShowsTheErrorOnceAndWaitsAgain) {
   DelaySeconds(con, 3);
   // One second to midnight, then the whole three seconds again.
   EXPECT_NEAR(t.clock.slept, 4, 0.05);
-  EXPECT_EQ(Trimmed(con.screen, 6), "Timing Error! Game continues.");
+  EXPECT_EQ(TrimmedRow(con.screen, 6), "Timing Error! Game continues.");
   EXPECT_EQ(CellColour(con.screen, 6, 1), 4);
-  EXPECT_EQ(Trimmed(con.screen, 7), "");
+  EXPECT_EQ(TrimmedRow(con.screen, 7), "");
   EXPECT_EQ(con.screen.row, 7);
   EXPECT_EQ(con.screen.col, 1);
   EXPECT_EQ(con.screen.colour, 4);  // not set back
@@ -91,8 +86,8 @@ TEST(PressReturn, EndsTheLineAndAcceptsAnEmptyLine) {
   PrintText(con, "News");
   t.Lines({""});
   PressReturn(con);
-  EXPECT_EQ(Trimmed(con.screen, 1), "News");
-  EXPECT_EQ(Trimmed(con.screen, 2), "Press RETURN to continue");
+  EXPECT_EQ(TrimmedRow(con.screen, 1), "News");
+  EXPECT_EQ(TrimmedRow(con.screen, 2), "Press RETURN to continue");
   EXPECT_EQ(CellColour(con.screen, 2, 1), 7);
   EXPECT_EQ(con.screen.row, 3);
   EXPECT_TRUE(t.keyboard.Empty());
@@ -111,10 +106,10 @@ TEST(AskYesNo, AsksUntilExactlyYOrN) {
   SetColour(con, 12);
   t.Lines({"y", "Yes", "Y ", "", "n", "N"});
   EXPECT_EQ(AskYesNo(con), "N");
-  EXPECT_EQ(Trimmed(con.screen, 1), "Yes (Y) or No (N) ? y");
-  EXPECT_EQ(Trimmed(con.screen, 2), "Yes (Y) or No (N) ? Yes");
-  EXPECT_EQ(Trimmed(con.screen, 5), "Yes (Y) or No (N) ? n");
-  EXPECT_EQ(Trimmed(con.screen, 6), "Yes (Y) or No (N) ? N");
+  EXPECT_EQ(TrimmedRow(con.screen, 1), "Yes (Y) or No (N) ? y");
+  EXPECT_EQ(TrimmedRow(con.screen, 2), "Yes (Y) or No (N) ? Yes");
+  EXPECT_EQ(TrimmedRow(con.screen, 5), "Yes (Y) or No (N) ? n");
+  EXPECT_EQ(TrimmedRow(con.screen, 6), "Yes (Y) or No (N) ? N");
   EXPECT_EQ(CellColour(con.screen, 1, 1), 7);
   EXPECT_EQ(con.screen.row, 7);
   EXPECT_TRUE(t.keyboard.Empty());

@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "console/console.h"
+#include "console/input.h"
+#include "console/screen_routines.h"
 #include "support/test_game.h"
 
 namespace {
@@ -113,8 +117,103 @@ TEST_F(ScreenFixture, ClearScreenBlanksAndHomesButKeepsTheColour) {
   PrintText(con, "bottom");
   ClearScreen(con);
   EXPECT_EQ(ScreenText(s), std::string(24, '\n'));
+  for (int r = 1; r <= kScreenRows; ++r) {
+    for (int c = 1; c <= kScreenCols; ++c) ASSERT_EQ(CellColour(s, r, c), 12) << r << "," << c;
+  }
   ExpectCursor(1, 1);
   EXPECT_EQ(s.colour, 12);
+}
+
+// ClearScreen rewrites only the rows written since the last clear in the
+// same colour, so every way of writing a cell must leave its row marked.
+TEST(ClearScreen, BlanksWhateverWasWrittenSinceTheLastClear) {
+  struct Writer {
+    const char* name;
+    void (*write)(TestGame&);
+  };
+  const Writer writers[] = {
+      {"nothing", [](TestGame&) {}},
+      {"a line", [](TestGame& t) { PrintText(t.con(), "Price collapse on Cage Oil Company"); }},
+      {"row 25",
+       [](TestGame& t) {
+         Locate(t.con(), 25, 70);
+         WriteRaw(t.con(), "bottom row");
+       }},
+      {"a long text that wraps",
+       [](TestGame& t) {
+         Locate(t.con(), 7, 75);
+         PrintText(t.con(), std::string(200, 'w'));
+       }},
+      {"scrolling",
+       [](TestGame& t) {
+         Locate(t.con(), 20, 1);
+         for (int i = 0; i < 30; ++i) {
+           PrintText(t.con(), "line");
+           EndLine(t.con());
+         }
+       }},
+      {"blanks", [](TestGame& t) { PrintSpaces(t.con(), 12); }},
+      {"a stripe", [](TestGame& t) { ColourStripe(t.con(), 9, 14); }},
+      {"an answer typed and taken back",
+       [](TestGame& t) {
+         Locate(t.con(), 12, 1);
+         for (char ch : std::string("abc"))
+           t.keyboard.AddKey(Key{KeyKind::kChar, static_cast<unsigned char>(ch)});
+         t.keyboard.AddKey(Key{KeyKind::kBackspace, 0});
+         t.keyboard.AddKey(Key{KeyKind::kEnter, 0});
+         InputText(t.con(), "Sell how many", true);
+       }},
+  };
+  for (const Writer& w : writers) {
+    for (int colourAfter : {3, 12}) {
+      TestGame t(true);
+      SetColour(t.con(), 3);
+      ClearScreen(t.con());
+      SetColour(t.con(), 12);
+      w.write(t);
+      SetColour(t.con(), colourAfter);
+      ClearScreen(t.con());
+      const Screen& s = t.con().screen;
+      for (int r = 1; r <= kScreenRows; ++r) {
+        for (int c = 1; c <= kScreenCols; ++c) {
+          ASSERT_EQ(s.cells[r - 1][c - 1].ch, ' ') << w.name << ", row " << r << " column " << c;
+          ASSERT_EQ(CellColour(s, r, c), colourAfter) << w.name << ", row " << r << " column " << c;
+        }
+      }
+    }
+  }
+}
+
+TEST(PrintParts, WritesWhatPrintTextWritesOfTheJoinedText) {
+  const std::string x50(50, 'x');
+  const std::string y30(30, 'y');
+  const std::string y31(31, 'y');
+  const std::vector<std::string_view> cases[] = {
+      {"ab", "cd"},  {"New product line boosts the ", "Cage Oil Company", "!!"},
+      {x50, y30},  // 80 in all: fits only from column 1
+      {x50, y31},  // longer than a row: flows from here
+      {"", "z", ""}, {},
+  };
+  for (const auto& parts : cases) {
+    std::string joined;
+    for (std::string_view part : parts) joined += part;
+    for (int col : {1, 2, 40, 51, 62, 75, 78, 80}) {
+      TestGame expected;
+      TestGame actual;
+      for (TestGame* game : {&expected, &actual}) {
+        SetColour(game->con(), 11);
+        Locate(game->con(), 24, col);
+      }
+      PrintText(expected.con(), joined);
+      PrintParts(actual.con(), parts);
+      const Screen& want = expected.con().screen;
+      const Screen& got = actual.con().screen;
+      EXPECT_EQ(ScreenText(got), ScreenText(want)) << joined << " at " << col;
+      EXPECT_EQ(got.row, want.row) << joined << " at " << col;
+      EXPECT_EQ(got.col, want.col) << joined << " at " << col;
+      EXPECT_EQ(CellColour(got, 24, 80), CellColour(want, 24, 80));
+    }
+  }
 }
 
 TEST_F(ScreenFixture, ShorterTextLeavesTheRestOfALongerOne) {

@@ -4,6 +4,11 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <string>
+#include <vector>
+
+#include "support/temp_folder.h"
+
 namespace {
 
 void SayRestored() {
@@ -67,6 +72,27 @@ TEST(SignalsDeathTest, WithoutASignalReleaseChangesNothing) {
         _exit(3);
       },
       testing::ExitedWithCode(3), "^went on\n$");
+}
+
+TEST(SignalsDeathTest, ASignalRemovesTheTemporaryFilesBeingWritten) {
+  TempFolder dir;
+  const std::string watched = dir.File("TICKR4.SAV.tmp1-0");
+  const std::string done = dir.File("TICKR4.TXT.tmp1-0");
+  const std::string other = dir.File("TICKR4.TXT");
+  EXPECT_EXIT(
+      {
+        InstallSignalHandlers(nullptr);
+        const int finished = WatchTemporaryFile(done.c_str());
+        PutBytes(done, "renamed by now");
+        UnwatchTemporaryFile(finished);
+        WatchTemporaryFile(watched.c_str());
+        PutBytes(watched, "half a save");
+        PutBytes(other, "a record file");
+        raise(SIGHUP);
+        _exit(0);
+      },
+      testing::KilledBySignal(SIGHUP), "");
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"TICKR4.TXT", "TICKR4.TXT.tmp1-0"}));
 }
 
 }  // namespace

@@ -150,6 +150,7 @@ TEST(StatsBook, ShowStatisticsPutsCategoryKOnRow2kPlus2) {
   book.slot[6].value = 4;
   book.slot[20].value = 10;
   book.slot[7].value = 99;
+  ComputeAverageProfit(t.game);
   ShowStatistics(t.game);
   EXPECT_EQ(book.slot[7].value, 2.5f);
   const Screen& s = t.con().screen;
@@ -174,7 +175,7 @@ TEST(StatsBook, AverageOfABookWithNoPlayersIsZero) {
   TestGame t;
   t.LoadBuiltInData();
   t.state().stats.slot[20].value = 5;
-  ShowStatistics(t.game);
+  ComputeAverageProfit(t.game);
   EXPECT_EQ(t.state().stats.slot[7].value, 0);
 }
 

@@ -29,22 +29,14 @@ struct Turn {
       PrintText(t.con(), std::string(80, 'Z'));
     }
   }
-  void List(int c, int sector, float price) {
-    CompanySlot& slot = t.state().slots[c];
-    slot.active = 1;
-    slot.sectorIndex = sector;
-    slot.price = price;
-  }
+  void List(int c, int sector, float price) { ListSlot(t.state(), c, "", sector, price, 0); }
   void Play() {
     PlayerTrade(t.game, 1);
     EXPECT_TRUE(t.keyboard.Empty()) << "answers left over";
   }
   float Money() { return t.state().players[1].money; }
   float Holding(int c) { return t.state().holdings[c][1]; }
-  std::string Row(int row) {
-    std::string text = RowText(t.con().screen, row);
-    return text.erase(text.find_last_not_of(' ') + 1);
-  }
+  std::string Row(int row) { return TrimmedRow(t.con().screen, row); }
   bool Cleared() { return ScreenText(t.con().screen).find_first_not_of('\n') == std::string::npos; }
 };
 

@@ -32,6 +32,7 @@ struct Floor {
   }
   void Draw() {
     for (int i = 0; i < 80; ++i) t.Draws({DrawFor(1, 2)});
+    ComputeYields(t.state());
     TradingFloorScreen(t.game);
   }
   std::string Row(int row) { return RowText(t.con().screen, row); }

@@ -2,16 +2,19 @@
 #include <gtest/gtest.h>
 
 #include <deque>
-#include <filesystem>
 #include <functional>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "console/input.h"
+#include "console/screen_log.h"
 #include "flow/day_loop.h"
+#include "flow/pages.h"
 #include "flow/saved_game.h"
 #include "flow/start_up.h"
+#include "support/temp_folder.h"
 #include "support/test_game.h"
 
 namespace {
@@ -62,44 +65,22 @@ class Typist : public PromptKeyboard {
   int lastRow_ = 0;
 };
 
-// Every screen shown at a prompt: the cells, their colours, the cursor.
-class Recorder : public Display {
- public:
-  std::vector<std::string> snapshots;
-  void BeforeAnswer(const Screen& screen) override {
-    std::string shot = std::to_string(screen.row) + "," + std::to_string(screen.col) + "," +
-                       std::to_string(screen.colour) + "\n";
-    for (const auto& row : screen.cells) {
-      for (const Cell& cell : row) {
-        shot.push_back(static_cast<char>(cell.ch));
-        shot.push_back(static_cast<char>('a' + cell.colour));
-      }
-    }
-    snapshots.push_back(shot);
-  }
-};
-
+// A game whose files stand in a folder the caller owns.
 struct WholeGame {
   TestGame t{true, 7};
   Typist keys;
-  Recorder recorder;
-  std::filesystem::path dir;
+  ScreenAtAnswers recorder;
 
-  explicit WholeGame(const std::string& folder, bool fresh = true) {
-    dir = std::filesystem::path(testing::TempDir()) / ("whole_game_" + folder);
-    if (fresh) std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    t.game.dataDir = dir.string();
+  explicit WholeGame(const TempFolder& folder) {
+    t.game.dataDir = folder.path;
     keys.con = &t.con();
     keys.state = &t.state();
     t.con().keyboard = &keys;
     t.con().noDelay = true;
     t.con().displays.push_back(&recorder);
   }
-  ~WholeGame() {
-    if (!keepFolder) std::filesystem::remove_all(dir);
-  }
-  bool keepFolder = false;
+  std::size_t Shots() const { return recorder.screens.size(); }
+  std::string Shot(std::size_t i) const { return ScreenShot(recorder.screens.at(i)); }
   // Goes on from the save in the folder, as the program does.
   bool Resume() {
     try {
@@ -133,7 +114,8 @@ TEST(WholeGame, AGameStartsFresh) {
 }
 
 TEST(WholeGame, PassingEveryTurnForSixHundredDays) {
-  WholeGame w("passing");
+  TempFolder folder;
+  WholeGame w(folder);
   w.keys.stop = [](int day) -> std::optional<std::string> {
     if (day >= 600) return std::nullopt;
     return std::string("N");
@@ -166,15 +148,16 @@ void PlayTradingGame(WholeGame& w) {
 }
 
 TEST(WholeGame, ReplayGivesTheSameScreens) {
-  WholeGame first("replay_a");
+  TempFolder a, b;
+  WholeGame first(a);
   PlayTradingGame(first);
-  WholeGame second("replay_b");
+  WholeGame second(b);
   PlayTradingGame(second);
   EXPECT_EQ(first.t.state().day, 104);
-  ASSERT_GT(first.recorder.snapshots.size(), 300u);
-  ASSERT_EQ(first.recorder.snapshots.size(), second.recorder.snapshots.size());
-  for (size_t i = 0; i < first.recorder.snapshots.size(); ++i)
-    ASSERT_EQ(first.recorder.snapshots[i], second.recorder.snapshots[i]) << "snapshot " << i;
+  ASSERT_GT(first.Shots(), 300u);
+  ASSERT_EQ(first.Shots(), second.Shots());
+  for (size_t i = 0; i < first.Shots(); ++i)
+    ASSERT_EQ(first.Shot(i), second.Shot(i)) << "snapshot " << i;
   EXPECT_EQ(ScreenText(first.t.con().screen), ScreenText(second.t.con().screen));
   // Someone traded.
   float shares = 0;
@@ -187,43 +170,100 @@ TEST(WholeGame, ReplayGivesTheSameScreens) {
 // player's turn) goes on from the start of that day when resumed, and from
 // there shows the very screens of a game that was never interrupted.
 TEST(WholeGame, ResumedGameShowsTheScreensOfAnUninterruptedOne) {
-  WholeGame whole("resume_whole");
+  TempFolder wholeFolder, parts;
+  WholeGame whole(wholeFolder);
   PlayTradingGame(whole);
 
   size_t cut = 0;  // snapshots the interrupted game showed before the day it stopped in
   {
-    WholeGame broken("resume_parts");
-    broken.keepFolder = true;
+    WholeGame broken(parts);
     ScriptTradingGame(broken);
     const auto trade = broken.keys.trade;
     broken.keys.trade = [&](const GameState& s, const std::string& name) {
       // The first prompt of day 30 is the last snapshot taken.
-      if (s.day == 30 && cut == 0) cut = broken.recorder.snapshots.size() - 1;
+      if (s.day == 30 && cut == 0) cut = broken.Shots() - 1;
       if (s.day == 30 && name == "Bob") throw InputEnded();
       return trade(s, name);
     };
     EXPECT_FALSE(broken.Play());
     EXPECT_EQ(broken.t.state().day, 30);
   }
-  const std::filesystem::path parts =
-      std::filesystem::path(testing::TempDir()) / "whole_game_resume_parts";
-  if (!std::filesystem::exists(parts / kSavedGameFile)) {
-    std::filesystem::remove_all(parts);
-    GTEST_SKIP() << "no game was saved";
-  }
-  WholeGame resumed("resume_parts", false);
+  ASSERT_TRUE(Exists(parts.File(kSavedGameFile))) << "no game was saved";
+  WholeGame resumed(parts);
   ScriptTradingGame(resumed);
   ASSERT_TRUE(resumed.Resume());
   EXPECT_EQ(resumed.t.state().day, 104);
 
-  const auto& all = whole.recorder.snapshots;
-  const auto& rest = resumed.recorder.snapshots;
-  ASSERT_EQ(rest.size(), all.size() - cut);
-  for (size_t i = 0; i < rest.size(); ++i) ASSERT_EQ(rest[i], all[cut + i]) << "snapshot " << i;
-  for (int p = 1; p <= 2; ++p)
-    EXPECT_EQ(resumed.t.state().players[p].money, whole.t.state().players[p].money);
+  ASSERT_EQ(resumed.Shots(), whole.Shots() - cut);
+  for (size_t i = 0; i < resumed.Shots(); ++i)
+    ASSERT_EQ(resumed.Shot(i), whole.Shot(cut + i)) << "snapshot " << i;
+  ExpectSameSave(resumed.t.game, whole.t.game);
   // The players stopped: the save is gone.
-  EXPECT_FALSE(std::filesystem::exists(resumed.dir / kSavedGameFile));
+  EXPECT_FALSE(Exists(parts.File(kSavedGameFile)));
+}
+
+// A player who looks at the help and the chart now and then, before an
+// answer or half-way through one: before every fifth key, one of a few
+// visits to the pages, each closed another way. Keys typed on a page do
+// nothing.
+class PageVisitor : public Keyboard {
+ public:
+  explicit PageVisitor(Keyboard& typist) : typist_(typist) {}
+  int visits = 0;
+  Key ReadKey() override {
+    if (pending_.empty()) {
+      const Key key = typist_.ReadKey();
+      if (key.kind != KeyKind::kEnd && ++keys_ % 5 == 0) {
+        const auto& visit = kVisits[visits++ % std::size(kVisits)];
+        pending_.assign(visit.begin(), visit.end());
+      }
+      pending_.push_back(key);
+    }
+    const Key key = pending_.front();
+    pending_.pop_front();
+    return key;
+  }
+
+ private:
+  static constexpr Key kHelp{KeyKind::kHelp, 0}, kChart{KeyKind::kChart, 0};
+  static constexpr Key kEsc{KeyKind::kEscape, 0}, kEnter{KeyKind::kEnter, 0};
+  static inline const std::vector<Key> kVisits[] = {
+      {kHelp, kEsc},
+      {kChart, kEnter},
+      {kHelp, Key{KeyKind::kChar, '7'}, kChart, Key{KeyKind::kBackspace, 0}, kChart},
+      {kChart, kHelp, kHelp},
+  };
+  Keyboard& typist_;
+  std::deque<Key> pending_;
+  long keys_ = 0;
+};
+
+TEST(WholeGame, PagesChangeNeitherTheScreenLogNorTheRecordFiles) {
+  std::ostringstream logs[2];
+  std::string files[2];
+  std::vector<std::string> snapshots[2];
+  int visits = 0;
+  for (int looking = 0; looking < 2; ++looking) {
+    TempFolder folder;
+    WholeGame w(folder);
+    ScriptTradingGame(w);
+    PageVisitor visitor(w.keys);
+    if (looking) w.t.con().keyboard = &visitor;
+    GamePages pages(w.t.state());
+    w.t.con().pages = &pages;
+    ScreenLog log(logs[looking], 7);
+    w.t.con().displays.push_back(&log);
+    EXPECT_TRUE(w.Play());
+    for (const char* name : {"TICKR4.TXT", "TICKR4.TK4", "TICKR428.TXT", "TICKR456.TXT"})
+      files[looking] += std::string(name) + ":" + GetBytes(folder.File(name)) + "\n";
+    for (std::size_t i = 0; i < w.Shots(); ++i) snapshots[looking].push_back(w.Shot(i));
+    visits = visitor.visits;
+  }
+  EXPECT_GT(visits, 100);
+  EXPECT_GT(logs[0].str().size(), 100000u);
+  EXPECT_EQ(logs[0].str(), logs[1].str());
+  EXPECT_EQ(files[0], files[1]);
+  EXPECT_EQ(snapshots[0], snapshots[1]);
 }
 
 }  // namespace

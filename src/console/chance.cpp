@@ -20,8 +20,29 @@ float RandomUnit(Console& con) { return con.random->Unit(); }
 
 void SeedRandom(Console& con, std::uint32_t seed) { con.random->Seed(seed); }
 
+namespace {
+
+// 1 + floor(n * unit). For the game's n, all above 0, the floor is the whole
+// part: a plain conversion, where std::floor costs a dozen instructions at -O2.
+int DrawFrom(int n, float unit) {
+  const double scaled = n * static_cast<double>(unit);
+  return 1 + static_cast<int>(scaled >= 0 ? scaled : std::floor(scaled));
+}
+
+}  // namespace
+
 int DrawNumber(Console& con, int n) {
-  return 1 + static_cast<int>(std::floor(n * static_cast<double>(RandomUnit(con))));
+  return DrawFrom(n, RandomUnit(con));
+}
+
+void DrawNumbers(Console& con, int n, int* out, int count) {
+  constexpr int kBlock = 64;
+  float units[kBlock];
+  for (int done = 0; done < count; done += kBlock) {
+    const int block = count - done < kBlock ? count - done : kBlock;
+    con.random->Units(units, block);
+    for (int i = 0; i < block; ++i) out[done + i] = DrawFrom(n, units[i]);
+  }
 }
 
 float CurrentYear(Console& con) {
@@ -84,6 +105,10 @@ std::uint32_t MersenneRandom::Next() {
   z ^= (z << 15) & 0xefc60000u;
   z ^= z >> 18;
   return z;
+}
+
+void MersenneRandom::Units(float* out, int count) {
+  for (int i = 0; i < count; ++i) out[i] = static_cast<float>(Next() >> 8) * 0x1p-24f;
 }
 
 std::string MersenneRandom::StateText() const {

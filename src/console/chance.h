@@ -15,6 +15,8 @@ float RandomUnit(Console& con);
 void SeedRandom(Console& con, std::uint32_t seed);
 // A draw from 1 to n: 1 + floor(n * RandomUnit), one draw.
 int DrawNumber(Console& con, int n);
+// `count` draws from 1 to n in a row, the same as as many DrawNumber calls.
+void DrawNumbers(Console& con, int n, int* out, int count);
 // The year of DateText, as the records take it: its last four characters.
 float CurrentYear(Console& con);
 
@@ -30,6 +32,7 @@ class MersenneRandom : public RandomSource {
   explicit MersenneRandom(std::uint32_t seed = 5489u) { Seed(seed); }
   void Seed(std::uint32_t seed) override;
   float Unit() override { return static_cast<float>(Next() >> 8) * 0x1p-24f; }
+  void Units(float* out, int count) override;
   // The engine's next 32-bit output, as std::mt19937 gives it.
   std::uint32_t Next();
   std::string StateText() const override;

@@ -2,9 +2,9 @@
 
 #include <string_view>
 
-namespace {
+#include "console/version.h"
 
-constexpr const char* kVersionText = "tickerhouse 4.12\n";
+namespace {
 
 CommandLineResult UsageError(const std::string& message) {
   CommandLineResult r;
@@ -42,7 +42,8 @@ std::string HelpText() {
          "  --seed N          seed the random generator with N (0 to 4294967295)\n"
          "                    instead of the clock; the same seed and answers replay\n"
          "                    the same game\n"
-         "  --data-dir DIR    keep the record files in DIR (default: the current folder)\n"
+         "  --data-dir DIR    keep the record files in DIR (default: the folder\n"
+         "                    TICKERHOUSE_DATA_DIR names, else the current folder)\n"
          "  --screen-log FILE append every screen shown at a prompt, and each answer,\n"
          "                    to FILE\n"
          "  --plain           plain text on standard output, answers as lines on\n"
@@ -66,6 +67,9 @@ std::string HelpText() {
          "                    cannot be read is kept as TICKR4.SAV.bad)\n"
          "\n"
          "Environment:\n"
+         "  TICKERHOUSE_DATA_DIR\n"
+         "                    the data folder when --data-dir is not given (tools/play\n"
+         "                    sets it to ~/.local/share/tickerhouse when unset)\n"
          "  NO_COLOR          when set and not empty, as --no-color\n"
          "  ESCDELAY          milliseconds a lone Esc waits for more keys (default 25)\n"
          "  TERM              the terminal type; one curses cannot use gives plain mode\n"
@@ -78,7 +82,8 @@ std::string HelpText() {
          "  128+n  ended by signal n (130 for Ctrl-C, 143 for SIGTERM, 129 for SIGHUP)\n";
 }
 
-CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
+CommandLineResult ParseCommandLine(const std::vector<std::string>& args,
+                                   const char* dataDirFromEnvironment) {
   CommandLineResult r;
   r.run = true;
   Options& o = r.options;
@@ -130,7 +135,7 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
       return help;
     } else if (name == "-V" || name == "--version") {
       CommandLineResult version;
-      version.out = kVersionText;
+      version.out = std::string("tickerhouse ") + kVersionText + "\n";
       return version;
     } else if (!name.empty() && name[0] == '-') {
       return UsageError("unknown option '" + name + "'");
@@ -139,5 +144,8 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
     }
   }
   if (o.resume && o.newGame) return UsageError("--resume and --new cannot be used together");
+  if (o.dataDir.empty() && dataDirFromEnvironment != nullptr && dataDirFromEnvironment[0] != '\0') {
+    o.dataDir = dataDirFromEnvironment;
+  }
   return r;
 }

@@ -28,8 +28,11 @@ struct CommandLineResult {
 
 inline constexpr int kUsageStatus = 2;
 
-// `args` are the arguments after the program name.
-CommandLineResult ParseCommandLine(const std::vector<std::string>& args);
+// `args` are the arguments after the program name. Without --data-dir, the
+// data folder is `dataDirFromEnvironment` (TICKERHOUSE_DATA_DIR) when that
+// is set and not empty.
+CommandLineResult ParseCommandLine(const std::vector<std::string>& args,
+                                   const char* dataDirFromEnvironment = nullptr);
 
 // The one-paragraph usage, and the whole help text.
 std::string UsageText();

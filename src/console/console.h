@@ -3,6 +3,7 @@
 // builds the game (main, or a test) owns them and outlives the console.
 #pragma once
 
+#include <string_view>
 #include <vector>
 
 #include "console/platform.h"
@@ -15,8 +16,11 @@ struct Console {
   Calendar* calendar = nullptr;
   RandomSource* random = nullptr;
   std::vector<Display*> displays;
+  PageSource* pages = nullptr;  // the help and chart pages; none when null
   bool noDelay = false;  // DelaySeconds returns at once (scripted runs)
 };
 
 // Tells every display to show the screen now.
 void PresentScreen(Console& con);
+// Tells every display of a notice for the player (see Display::Notice).
+void ShowNotice(Console& con, std::string_view text);

@@ -5,6 +5,9 @@
 #include <string>
 #include <string_view>
 
+// The pound sign, code 156: one byte, one cell.
+inline constexpr const char* kPound = "\x9C";
+
 // The character a code stands for in text (files): codes 0..127 are ASCII,
 // 128..255 the upper half (156 is U+00A3).
 char32_t Cp437ToUnicode(unsigned char code);

@@ -14,8 +14,36 @@ void UnTypeAt(Console& con, int startRow, int startCol, long startScrolls, int i
   const int col = offset % kScreenCols + 1;
   if (row < 1) row = 1;
   s.cells[row - 1][col - 1] = Cell{' ', static_cast<unsigned char>(s.colour)};
+  MarkRow(s, row);
   s.row = row;
   s.col = col;
+}
+
+// A display that failed stops the game at this answer.
+void CheckDisplays(Console& con) {
+  for (const Display* d : con.displays) {
+    if (Status fault = d->Fault(); !fault.ok()) throw InputEnded(std::move(fault));
+  }
+}
+
+// Shows the page a key opens over the game until Esc, Enter or the page's
+// own key; the other page's key turns to that page. The game's screen, the
+// answer typed so far and every display's record stay as they were: the
+// caller shows the game's screen again.
+void ShowPages(Console& con, KeyKind kind) {
+  if (con.pages == nullptr) return;
+  for (;;) {
+    Screen page;
+    if (!con.pages->DrawPage(kind, page)) return;
+    for (Display* d : con.displays) d->ShowPage(page);
+    Key key;
+    do {
+      key = con.keyboard->ReadKey();
+    } while (key.kind == KeyKind::kChar || key.kind == KeyKind::kBackspace);
+    if (key.kind == KeyKind::kEnd) throw InputEnded();
+    if (key.kind == KeyKind::kEscape || key.kind == KeyKind::kEnter || key.kind == kind) return;
+    kind = key.kind;
+  }
 }
 
 }  // namespace
@@ -24,6 +52,7 @@ std::string ReadAnswerLine(Console& con, std::string_view prompt, bool questioni
   WriteRaw(con, prompt);
   if (questioning) WriteRaw(con, "? ");
   for (Display* d : con.displays) d->BeforeAnswer(con.screen);
+  CheckDisplays(con);
 
   const int startRow = con.screen.row;
   const int startCol = con.screen.col;
@@ -52,9 +81,14 @@ std::string ReadAnswerLine(Console& con, std::string_view prompt, bool questioni
           UnTypeAt(con, startRow, startCol, startScrolls, static_cast<int>(line.size()));
         }
         break;
+      case KeyKind::kHelp:
+      case KeyKind::kChart:
+        ShowPages(con, key.kind);
+        break;
       case KeyKind::kEnter:
         EndLine(con);
         for (Display* d : con.displays) d->AfterAnswer(con.screen, line);
+        CheckDisplays(con);
         return line;
     }
     PresentScreen(con);

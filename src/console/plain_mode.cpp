@@ -6,26 +6,21 @@
 #include "console/limits.h"
 #include "console/screen.h"
 
-namespace {
-
-bool IsBlank(unsigned char ch) {
-  return ch == 0 || ch == ' ';
-}
-
-}  // namespace
-
 std::string PlainScreenText(const Screen& screen) {
   int lastRow = 0;
   int lastCol[kScreenRows] = {};
   for (int r = 0; r < kScreenRows; ++r) {
     for (int c = 0; c < kScreenCols; ++c) {
-      if (!IsBlank(screen.cells[r][c].ch)) lastCol[r] = c + 1;
+      if (!ShowsBlank(screen.cells[r][c])) lastCol[r] = c + 1;
     }
     if (lastCol[r] > 0) lastRow = r + 1;
   }
   std::string text;
   for (int r = 0; r < lastRow; ++r) {
-    for (int c = 0; c < lastCol[r]; ++c) AppendUtf8(text, Cp437Glyph(screen.cells[r][c].ch));
+    for (int c = 0; c < lastCol[r]; ++c) {
+      const Cell& cell = screen.cells[r][c];
+      AppendUtf8(text, ShowsBlank(cell) ? U' ' : Cp437Glyph(cell.ch));
+    }
     text.push_back('\n');
   }
   text.push_back('\n');
@@ -35,6 +30,12 @@ std::string PlainScreenText(const Screen& screen) {
 void PlainDisplay::BeforeAnswer(const Screen& screen) {
   out_ << PlainScreenText(screen);
   out_.flush();
+}
+
+void PlainDisplay::Notice(std::string_view text) {
+  if (err_ == nullptr) return;
+  *err_ << "tickerhouse: " << text << "\n";
+  err_->flush();
 }
 
 std::deque<Key> LineKeys(const std::string& line) {

@@ -7,20 +7,25 @@
 #include <istream>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 #include "console/platform.h"
 
 class PlainDisplay : public Display {
  public:
-  explicit PlainDisplay(std::ostream& out) : out_(out) {}
+  // Notices go to `err`, or nowhere without one.
+  explicit PlainDisplay(std::ostream& out, std::ostream* err = nullptr) : out_(out), err_(err) {}
   void BeforeAnswer(const Screen& screen) override;
+  void Notice(std::string_view text) override;
 
  private:
   std::ostream& out_;
+  std::ostream* err_;
 };
 
 // Rows 1 to 25 as UTF-8 glyphs, trailing blanks cut and trailing empty rows
-// left out, each row ended by LF, then one empty line.
+// left out, each row ended by LF, then one empty line. A cell that shows
+// nothing on the terminal (black on black) is a blank here too.
 std::string PlainScreenText(const Screen& screen);
 
 class PlainKeyboard : public Keyboard {

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "console/status.h"
+
 struct Screen;
 
 enum class KeyKind {
@@ -15,6 +17,8 @@ enum class KeyKind {
   kBackspace,  // Backspace or Left: remove the last character
   kEscape,     // clear the line
   kEnter,
+  kHelp,       // F1 or Tab: the help page over the game
+  kChart,      // F2: the market chart over the game
   kEnd,        // the keyboard input has ended
 };
 
@@ -52,6 +56,10 @@ class RandomSource {
   virtual void Seed(std::uint32_t seed) = 0;
   // One draw, uniform in [0, 1).
   virtual float Unit() = 0;
+  // `count` draws in a row, the same as as many calls of Unit.
+  virtual void Units(float* out, int count) {
+    for (int i = 0; i < count; ++i) out[i] = Unit();
+  }
   // The generator's whole state as text, for a saved game; a generator that
   // cannot be saved gives "" and refuses every state.
   virtual std::string StateText() const { return ""; }
@@ -70,4 +78,26 @@ class Display {
   virtual void Present(const Screen&) {}
   // The answer line as typed, after editing, in code page 437.
   virtual void AfterAnswer(const Screen&, std::string_view) {}
+  // Why the display can no longer show the game (a screen log on a full
+  // disk), or OK. The game then stops at that answer.
+  virtual Status Fault() const { return Status::OK(); }
+  // A message for the player outside the game's screen (UTF-8, one line):
+  // shown over the screen until the next key, which it takes; the screen
+  // itself, and so the screen log, stay as they are.
+  virtual void Notice(std::string_view) {}
+  // A page over the game (help, the chart) is to be shown instead of the
+  // game's screen, until the next Present. Not part of the game: the screen
+  // log and plain output never show it.
+  virtual void ShowPage(const Screen&) {}
+};
+
+// The pages a key shows over the game at any prompt. The game draws them,
+// each on a screen of its own, so the game's screen stays as it is; the
+// console only shows them.
+class PageSource {
+ public:
+  virtual ~PageSource() = default;
+  // Draws the page `key` (kHelp or kChart) opens; false when there is none.
+  // Must change nothing of the game and make no random draw.
+  virtual bool DrawPage(KeyKind key, Screen& page) = 0;
 };

@@ -1,5 +1,6 @@
 #include "console/screen.h"
 
+#include <cstdint>
 #include <string>
 
 #include "console/console.h"
@@ -21,6 +22,7 @@ void NextRow(Screen& s) {
     for (int c = 1; c <= kScreenCols; ++c) CellAt(s, r, c) = CellAt(s, r + 1, c);
   }
   for (int c = 1; c <= kScreenCols; ++c) CellAt(s, kFlowRows, c) = Cell{' ', static_cast<unsigned char>(s.colour)};
+  s.writtenRows |= (1u << kFlowRows) - 1;
   s.row = kFlowRows;
   ++s.scrolls;
 }
@@ -31,11 +33,22 @@ void PresentScreen(Console& con) {
   for (Display* d : con.displays) d->Present(con.screen);
 }
 
+void ShowNotice(Console& con, std::string_view text) {
+  for (Display* d : con.displays) d->Notice(text);
+}
+
 void ClearScreen(Console& con) {
+  // Only the rows written since the last clear in the same colour need it:
+  // the News screen, cleared every day, writes three or four of its 25.
   Screen& s = con.screen;
-  for (auto& row : s.cells) {
-    for (Cell& cell : row) cell = Cell{' ', static_cast<unsigned char>(s.colour)};
+  const auto blank = Cell{' ', static_cast<unsigned char>(s.colour)};
+  const std::uint32_t rows = s.colour == s.blankColour ? s.writtenRows : ~0u;
+  for (int r = 0; r < kScreenRows; ++r) {
+    if ((rows >> r & 1u) == 0) continue;
+    for (Cell& cell : s.cells[r]) cell = blank;
   }
+  s.writtenRows = 0;
+  s.blankColour = s.colour;
   s.row = 1;
   s.col = 1;
 }
@@ -50,10 +63,22 @@ void Locate(Console& con, int row, int col) {
 
 void WriteRaw(Console& con, std::string_view text) {
   Screen& s = con.screen;
+  // What fits on the rest of the row goes in at once; a text that reaches
+  // column 80 goes on character by character.
+  if (text.empty()) return;
+  MarkRow(s, s.row);
+  if (static_cast<int>(text.size()) < kScreenCols - s.col + 1) {
+    Cell* cell = &CellAt(s, s.row, s.col);
+    const auto colour = static_cast<unsigned char>(s.colour);
+    for (char ch : text) *cell++ = Cell{static_cast<unsigned char>(ch), colour};
+    s.col += static_cast<int>(text.size());
+    return;
+  }
   for (char ch : text) {
     CellAt(s, s.row, s.col) = Cell{static_cast<unsigned char>(ch), static_cast<unsigned char>(s.colour)};
     if (s.col == kScreenCols) {
       NextRow(s);
+      MarkRow(s, s.row);
     } else {
       ++s.col;
     }
@@ -64,6 +89,15 @@ void PrintText(Console& con, std::string_view text) {
   const int length = static_cast<int>(text.size());
   if (length <= kScreenCols && con.screen.col + length - 1 > kScreenCols) NextRow(con.screen);
   WriteRaw(con, text);
+}
+
+void PrintParts(Console& con, std::span<const std::string_view> parts) {
+  std::size_t length = 0;
+  for (std::string_view part : parts) length += part.size();
+  if (length <= kScreenCols && con.screen.col + static_cast<int>(length) - 1 > kScreenCols) {
+    NextRow(con.screen);
+  }
+  for (std::string_view part : parts) WriteRaw(con, part);
 }
 
 void PrintNumber(Console& con, float value) { PrintText(con, NumberText(value) + " "); }

@@ -3,24 +3,49 @@
 // 80, ending a line) uses rows 1 to 24 only: row 25 is reached by Locate.
 #pragma once
 
+#include <cstdint>
+#include <span>
 #include <string_view>
+
+#include "console/palette.h"
 
 inline constexpr int kScreenRows = 25;
 inline constexpr int kScreenCols = 80;
 inline constexpr int kFlowRows = 24;
 
 struct Cell {
-  unsigned char ch = ' ';     // code page 437
-  unsigned char colour = 7;   // 0..15, 16..31 blinking
+  unsigned char ch = ' ';             // code page 437
+  unsigned char colour = kLightGrey;  // 0..15, 16..31 blinking
 };
+
+// A code that draws as a blank whatever its colour.
+constexpr bool IsBlankCode(unsigned char ch) {
+  return ch == 0 || ch == ' ';
+}
+// The one test of a cell that shows nothing: a blank, or a glyph in black on
+// the black background (colour 0, or 16 blinking). The terminal and plain
+// output draw such a cell as a blank; the screen log keeps its glyph.
+constexpr bool ShowsBlank(const Cell& cell) {
+  return IsBlankCode(cell.ch) || (cell.colour & 15) == 0;
+}
 
 struct Screen {
   Cell cells[kScreenRows][kScreenCols];  // [row - 1][col - 1]
   int row = 1;
   int col = 1;
-  int colour = 7;
+  int colour = kLightGrey;
   long scrolls = 0;  // how often rows 1..24 have moved up, for the line editor
+  // The rows written since the last ClearScreen (bit row - 1), and the colour
+  // of its blanks: the rows left out are blanks of that colour still, so the
+  // next ClearScreen in that colour passes them over. Whatever writes a cell
+  // marks its row (MarkRow).
+  std::uint32_t writtenRows = ~0u;
+  int blankColour = -1;
 };
+
+inline void MarkRow(Screen& s, int row) {
+  s.writtenRows |= 1u << ((row - 1) & 31);
+}
 
 struct Console;
 
@@ -30,6 +55,9 @@ void Locate(Console& con, int row, int col);
 // Writes at the cursor. A text of up to 80 characters that would not fit on
 // the rest of the row starts on the next row; a longer one flows from here.
 void PrintText(Console& con, std::string_view text);
+// PrintText of the parts one after another, as one item: the fit test takes
+// their whole length, and no joined text is built.
+void PrintParts(Console& con, std::span<const std::string_view> parts);
 void PrintNumber(Console& con, float value);
 void PrintFormatted(Console& con, std::string_view format, float value);
 void PrintSpaces(Console& con, int n);

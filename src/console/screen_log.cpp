@@ -1,5 +1,9 @@
 #include "console/screen_log.h"
 
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
 #include "console/cp437.h"
 #include "console/screen.h"
 
@@ -17,18 +21,25 @@ std::string ColourRow(const Screen& screen, int row) {
   std::string line;
   for (const Cell& cell : screen.cells[row - 1]) {
     // A blank shows no colour, so its colour is not part of the picture.
-    line.push_back(cell.ch == 0 || cell.ch == ' ' ? '.' : kColourDigits[cell.colour & 31]);
+    line.push_back(IsBlankCode(cell.ch) ? '.' : kColourDigits[cell.colour & 31]);
   }
   return line;
 }
 
-ScreenLog::ScreenLog(std::ostream& out, std::uint32_t seed) : out_(out) {
+ScreenLog::ScreenLog(std::ostream& out, std::uint32_t seed, std::string name)
+    : out_(out), name_(std::move(name)) {
   WriteLine("tickerhouse screen log, seed " + std::to_string(seed));
 }
 
 void ScreenLog::WriteLine(const std::string& line) {
+  if (!fault_.ok()) return;
+  errno = 0;
   out_ << line << '\n';
   out_.flush();  // whole up to the moment the program stops
+  if (out_.good()) return;
+  const std::string why = errno != 0 ? std::strerror(errno) : "write error";
+  fault_ = Status::Error("the screen log " + name_ + (name_.empty() ? "" : " ") +
+                         "could not be written: " + why);
 }
 
 void ScreenLog::BeforeAnswer(const Screen& screen) {

@@ -11,16 +11,19 @@
 
 class ScreenLog : public Display {
  public:
-  // Writes the header line at once. `out` outlives the log.
-  ScreenLog(std::ostream& out, std::uint32_t seed);
+  // Writes the header line at once. `out` outlives the log; `name` is the
+  // file's name for a message.
+  ScreenLog(std::ostream& out, std::uint32_t seed, std::string name = "");
   void BeforeAnswer(const Screen& screen) override;
   void AfterAnswer(const Screen& screen, std::string_view answer) override;
-  // False once a write has failed (the disk is full, the file is gone).
-  bool Good() const { return out_.good(); }
+  // The first write that failed (the disk is full, the file is gone).
+  Status Fault() const override { return fault_; }
 
  private:
   void WriteLine(const std::string& line);
   std::ostream& out_;
+  std::string name_;
+  Status fault_;
   long snapshots_ = 0;
 };
 

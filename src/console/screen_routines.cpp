@@ -18,7 +18,7 @@ void DelaySeconds(Console& con, float seconds) {
     if (ClockSeconds(con) - mark >= seconds) return;
     if (ClockSeconds(con) - mark < -100) {  // the clock went past midnight
       mark = ClockSeconds(con);
-      SetColour(con, 4);
+      SetColour(con, kRed);
       PrintText(con, "Timing Error! Game continues.");
       EndLine(con);
       PresentScreen(con);
@@ -29,23 +29,23 @@ void DelaySeconds(Console& con, float seconds) {
 
 void PressReturn(Console& con) {
   EndLine(con);
-  SetColour(con, 7);
+  SetColour(con, kLightGrey);
   InputText(con, "Press RETURN to continue", false);
 }
 
 std::string AskYesNo(Console& con) {
   std::string answer;
   while (answer != "Y" && answer != "N") {
-    SetColour(con, 7);
+    SetColour(con, kLightGrey);
     answer = InputText(con, "Yes (Y) or No (N) ", true);
   }
   return answer;
 }
 
 void ColourStripe(Console& con, int colourA, int colourB) {
-  for (int i = 0; i < 80; ++i) {
+  for (int i = 0; i < kScreenCols; ++i) {
     SetColour(con, DrawNumber(con, 2) == 1 ? colourA : colourB);
     PrintText(con, "-");
   }
-  SetColour(con, 7);
+  SetColour(con, kLightGrey);
 }

@@ -9,8 +9,10 @@ struct Console;
 // continues." in colour 4 and starts the wait again.
 void DelaySeconds(Console& con, float seconds);
 // An empty row, then "Press RETURN to continue" in colour 7; any line ends it.
+// An end of input throws InputEnded.
 void PressReturn(Console& con);
-// Asks until the answer is exactly "Y" or "N".
+// Asks until the answer is exactly "Y" or "N". An end of input throws
+// InputEnded.
 std::string AskYesNo(Console& con);
 // 80 dashes, each in colourA or colourB at random (80 draws); leaves colour 7.
 void ColourStripe(Console& con, int colourA, int colourB);

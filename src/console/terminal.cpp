@@ -8,6 +8,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <csignal>
@@ -32,6 +33,8 @@ constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  CO
                                     COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 constexpr int kEscDelayMs = 25;
 constexpr int kMaxReadErrors = 100;
+// A notice stands two columns in from either edge.
+constexpr std::size_t kNoticeWidth = static_cast<std::size_t>(kScreenCols) - 4;
 
 void AppendTerminfo(const char* name) {
   const char* cap = tigetstr(name);
@@ -148,21 +151,90 @@ void Terminal::Close() {
   curses_ = nullptr;
 }
 
+namespace {
+
+bool IsNumber(const std::string& word) {
+  return !word.empty() && word.find_first_not_of("0123456789") == std::string::npos;
+}
+
+}  // namespace
+
+std::vector<std::string> SizeNoticeLines(int cols) {
+  std::vector<std::string> rows;
+  if (cols < 1) return rows;
+  const std::size_t width = static_cast<std::size_t>(cols);
+  std::vector<std::string> words;
+  std::string word;
+  for (const char* p = kSizeNotice;; ++p) {
+    if (*p != ' ' && *p != '\0') {
+      word.push_back(*p);
+      continue;
+    }
+    if (!word.empty()) words.push_back(word);
+    word.clear();
+    if (*p == '\0') break;
+  }
+  // A size "80 x 24" is one word where the row has room for it.
+  for (std::size_t i = 0; i + 2 < words.size(); ++i) {
+    if (IsNumber(words[i]) && words[i + 1] == "x" && IsNumber(words[i + 2])) {
+      const std::string size = words[i] + " x " + words[i + 2];
+      if (size.size() > width) continue;
+      words[i] = size;
+      words.erase(words.begin() + static_cast<long>(i) + 1,
+                  words.begin() + static_cast<long>(i) + 3);
+    }
+  }
+  std::string line;
+  for (std::string w : words) {
+    while (w.size() > width) {  // wider than the terminal: cut
+      if (!line.empty()) rows.push_back(line);
+      line.clear();
+      rows.push_back(w.substr(0, width));
+      w.erase(0, width);
+    }
+    if (w.empty()) continue;
+    if (line.empty()) {
+      line = w;
+    } else if (line.size() + 1 + w.size() <= width) {
+      line += " " + w;
+    } else {
+      rows.push_back(line);
+      line = w;
+    }
+  }
+  if (!line.empty()) rows.push_back(line);
+  return rows;
+}
+
 void Terminal::CheckSize() {
-  fits_ = LINES >= kScreenRows && COLS >= kScreenCols;
+  fits_ = LINES >= kFlowRows && COLS >= kScreenCols;
   if (fits_) return;
   if (colour_) attrset(COLOR_PAIR(8));
   erase();
-  mvaddstr(0, 0, kSizeNotice);
+  const std::vector<std::string> rows = SizeNoticeLines(COLS);
+  for (int r = 0; r < LINES && r < static_cast<int>(rows.size()); ++r) {
+    mvaddstr(r, 0, rows[r].c_str());
+  }
   attrset(A_NORMAL);
   refresh();
 }
 
+// Row 25 is never written by the game; a terminal that has it shows the
+// keys there instead.
+void Terminal::DrawKeyLine() {
+  if (LINES <= kFlowRows) return;
+  attrset((colour_ ? COLOR_PAIR(8) : 0) | A_DIM);
+  mvaddstr(kFlowRows, 0, kKeyLine);
+  for (int c = static_cast<int>(std::strlen(kKeyLine)); c < kScreenCols; ++c) addch(' ');
+  attrset(A_NORMAL);
+}
+
 void Terminal::DrawCells() {
   if (!fits_) return;
-  for (int r = 0; r < kScreenRows; ++r) {
+  const Screen& s = onPage_ ? page_ : shown_;
+  for (int r = 0; r < kFlowRows; ++r) {
     for (int c = 0; c < kScreenCols; ++c) {
-      const Cell& cell = shown_.cells[r][c];
+      const Cell& cell = s.cells[r][c];
       const int pc = cell.colour & 15;
       attr_t attr = A_NORMAL;
       short pair = 0;
@@ -175,41 +247,109 @@ void Terminal::DrawCells() {
         }
       }
       if (cell.colour & 16) attr |= A_BLINK;
-      // Black text on the black background is a blank, colours or none.
-      wchar_t glyph[2] = {pc == 0 ? L' ' : static_cast<wchar_t>(Cp437Glyph(cell.ch)), L'\0'};
+      wchar_t glyph[2] = {ShowsBlank(cell) ? L' ' : static_cast<wchar_t>(Cp437Glyph(cell.ch)),
+                          L'\0'};
       cchar_t cc;
       setcchar(&cc, glyph, attr, pair, nullptr);
       mvadd_wch(r, c, &cc);
     }
   }
-  move(shown_.row - 1, shown_.col - 1);
-  curs_set(1);
+  DrawKeyLine();
+  if (!notice_.empty()) {
+    DrawNotice();
+  } else if (onPage_) {
+    curs_set(0);
+  } else {
+    move(std::min(s.row, LINES) - 1, s.col - 1);
+    curs_set(1);
+  }
   refresh();
+}
+
+// A band across the middle of the screen, the message broken between words.
+void Terminal::DrawNotice() {
+  std::vector<std::string> rows;
+  std::string row;
+  std::size_t start = 0;
+  while (start < notice_.size()) {
+    std::size_t stop = notice_.find(' ', start);
+    if (stop == std::string::npos) stop = notice_.size();
+    const std::string word = notice_.substr(start, stop - start);
+    if (!row.empty() && row.size() + 1 + word.size() > kNoticeWidth) {
+      rows.push_back(row);
+      row.clear();
+    }
+    row += (row.empty() ? "" : " ") + word;
+    start = stop + 1;
+  }
+  rows.push_back(row);
+  rows.push_back("");
+  rows.push_back("Press any key to go on.");
+  const int count = static_cast<int>(rows.size());
+  const int top = (kFlowRows - count) / 2;
+  // Light red: pair 13 of the sixteen, or red made bold of the eight.
+  if (colour_) attrset(brightByBold_ ? (COLOR_PAIR(5) | A_BOLD) : COLOR_PAIR(13));
+  for (int r = -1; r <= count; ++r) {
+    mvhline(top + r, 0, ' ', kScreenCols);
+    if (r >= 0 && r < count) mvaddstr(top + r, 2, rows[static_cast<std::size_t>(r)].c_str());
+  }
+  attrset(A_NORMAL);
+  curs_set(0);
+}
+
+void Terminal::Notice(std::string_view text) {
+  notice_ = text.empty() ? " " : std::string(text);
+  if (!FollowResize()) DrawCells();
+}
+
+// The one way a new size is taken, whether curses reported it or a draw
+// found it: too small shows the notice (the game waits meanwhile), big
+// enough again redraws the whole screen at once.
+void Terminal::TakeNewSize() {
+  const bool fitted = fits_;
+  CheckSize();
+  if (!fits_) return;
+  clearok(curscr, TRUE);
+  if (!fitted) erase();
+  DrawCells();
 }
 
 // Curses learns of a new size only when keys are read; a resize during a
 // delay is taken here, so a terminal made too small shows the notice at once
-// rather than a screen cut off.
-void Terminal::FollowResize() {
+// rather than a screen cut off. True when the size was new (and the screen
+// drawn for it).
+bool Terminal::FollowResize() {
   winsize ws{};
-  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0 || ws.ws_col == 0) return;
-  if (ws.ws_row == LINES && ws.ws_col == COLS) return;
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0 || ws.ws_col == 0) return false;
+  if (ws.ws_row == LINES && ws.ws_col == COLS) return false;
   resizeterm(ws.ws_row, ws.ws_col);
-  const bool fitted = fits_;
-  CheckSize();
-  if (fits_) {
-    clearok(curscr, TRUE);
-    if (!fitted) erase();
-  }
+  TakeNewSize();
+  return true;
 }
 
 void Terminal::Draw(const Screen& s) {
   shown_ = s;
-  FollowResize();
-  DrawCells();
+  onPage_ = false;
+  if (!FollowResize()) DrawCells();
+}
+
+void Terminal::ShowPage(const Screen& page) {
+  page_ = page;
+  onPage_ = true;
+  if (!FollowResize()) DrawCells();
 }
 
 Key Terminal::ReadKey() {
+  for (;;) {
+    const Key key = NextKey();
+    // The key that takes a notice away does nothing else.
+    if (key.kind == KeyKind::kEnd || notice_.empty()) return key;
+    notice_.clear();
+    DrawCells();
+  }
+}
+
+Key Terminal::NextKey() {
   int errors = 0;
   for (;;) {
     wint_t ch = 0;
@@ -221,24 +361,23 @@ Key Terminal::ReadKey() {
     }
     errors = 0;
     if (rc == KEY_CODE_YES && ch == KEY_RESIZE) {
-      const bool fitted = fits_;
-      CheckSize();
-      if (fits_) {
-        clearok(curscr, TRUE);  // redraw the whole screen at once
-        if (!fitted) erase();
-        DrawCells();
-      }
+      TakeNewSize();
       continue;
     }
     if (!fits_) continue;  // the game waits until the screen fits
     if (rc == KEY_CODE_YES) {
       if (ch == KEY_BACKSPACE || ch == KEY_LEFT) return Key{KeyKind::kBackspace, 0};
       if (ch == KEY_ENTER) return Key{KeyKind::kEnter, 0};
+      if (ch == KEY_F(1)) return Key{KeyKind::kHelp, 0};
+      if (ch == KEY_F(2)) return Key{KeyKind::kChart, 0};
       continue;
     }
     if (ch == '\n' || ch == '\r') return Key{KeyKind::kEnter, 0};
     if (ch == 8 || ch == 127) return Key{KeyKind::kBackspace, 0};
     if (ch == 27) return Key{KeyKind::kEscape, 0};
+    // Some terminals keep F1 for themselves; Tab, which no answer holds,
+    // opens the help as well.
+    if (ch == '\t') return Key{KeyKind::kHelp, 0};
     if (ch < 32) continue;
     const int code = UnicodeToCp437(static_cast<char32_t>(ch));
     if (code < 32 || code == 127) continue;  // a character code page 437 lacks

@@ -1,10 +1,12 @@
 // The interactive terminal, through ncursesw: shows the 80x25 cell model at
 // the top left and reads keys. The only part of the program that knows
-// curses.
+// curses. The game never writes row 25, so 80x24 is enough; on 25 rows or
+// more, row 25 is the terminal's own key line, outside the cell model.
 #pragma once
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "console/platform.h"
 #include "console/screen.h"
@@ -23,24 +25,39 @@ class Terminal : public Display, public Keyboard {
   void BeforeAnswer(const Screen& s) override { Draw(s); }
   void Present(const Screen& s) override { Draw(s); }
   void AfterAnswer(const Screen& s, std::string_view) override { Draw(s); }
+  void ShowPage(const Screen& page) override;
+  void Notice(std::string_view text) override;
   Key ReadKey() override;
 
  private:
   Terminal() = default;
   void Draw(const Screen& s);
   void DrawCells();
+  void DrawKeyLine();
+  void DrawNotice();
+  Key NextKey();
   void CheckSize();
-  void FollowResize();
+  bool FollowResize();
+  void TakeNewSize();
 
   struct screen* curses_ = nullptr;
   bool colour_ = false;
   bool brightByBold_ = false;  // only 8 colours: the bright half is bold
   bool fits_ = true;
-  Screen shown_;
+  Screen shown_;       // the game's screen
+  Screen page_;        // the page over it, while onPage_
+  bool onPage_ = false;
+  std::string notice_;  // shown over the cells until the next key
 };
 
 // Async-signal-safe: writes the terminal's saved reset strings and sets its
 // saved modes back. Does nothing when no terminal is open.
 void RestoreTerminalFromSignal();
 
-inline constexpr const char* kSizeNotice = "Please make the terminal at least 80 x 25";
+inline constexpr const char* kSizeNotice = "Please make the terminal at least 80 x 24";
+// The terminal's own row 25, dim, when it has one.
+inline constexpr const char* kKeyLine = "F1 or Tab help   F2 chart";
+// The rows of the size notice on a terminal `cols` wide: broken between
+// words, "80 x 24" kept whole where it fits; a word wider than the terminal
+// is cut.
+std::vector<std::string> SizeNoticeLines(int cols);

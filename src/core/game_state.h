@@ -3,12 +3,15 @@
 // Every number the game computes with is a float and every step is stored as
 // a float, so replays match to the penny. Counters, flags, slot and player
 // numbers are ints where every comparison and printed value stays the same.
-// Text is held in code page 437, one byte a character ("\x9C" is the pound).
+// Text is held in code page 437, one byte a character (kPound, in
+// console/cp437.h, is the pound).
 #pragma once
 
 #include <array>
 #include <string>
 #include <vector>
+
+#include "console/version.h"
 
 inline constexpr int kSlots = 8;             // share slots 1..8; slot 0 is the sentinel
 inline constexpr int kMaxPlayers = 6;        // players 1..6
@@ -22,10 +25,8 @@ inline constexpr int kHighScoreEntries = 20;
 inline constexpr int kSurnameEntries = 340;
 inline constexpr float kStartingIndex = 5000;
 inline constexpr int kDaysPerPeriod = 4;
-inline constexpr float kVersion = 4.12f;
 inline constexpr float kCreditYear = 1998;
 inline constexpr const char* kTitleText = "Tickerhouse";
-inline constexpr const char* kPound = "\x9C";  // the pound sign, one cell
 
 struct CompanySlot {
   int active = 0;            // 1 while listed

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int kStopNowColour = 26;  // blinking light green
+constexpr int kStopNowColour = kLightGreen + kBlink;
 constexpr int kFirstStopDay = 12;
 
 bool ExtraTableDay(int day) {
@@ -30,6 +30,7 @@ void PlayDay(Game& g) {
   ++s.day;
   // Each player's floor is drawn over the previous player's turn.
   for (int p = 1; p <= s.numPlayers; ++p) {
+    ComputeYields(s);
     TradingFloorScreen(g);
     PlayerTrade(g, p);
   }
@@ -80,13 +81,13 @@ void DayLoop(Game& g, bool resumed) {
 
 void AskStop(Game& g) {
   Console& con = g.console;
-  SetColour(con, 7);
+  SetColour(con, kLightGrey);
   EndLine(con);
   PrintText(con, "Do you want to stop yet (Y/N)");
   EndLine(con);
   if (AskYesNo(con) == "Y") {
-    // The players have stopped: the game is over and its save goes.
-    RemoveSavedGame(g);
+    // The save stays until the records stand: a game cut off in the results
+    // is offered again.
     g.state.quitRequested = 1;
   }
 }

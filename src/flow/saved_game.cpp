@@ -1,21 +1,31 @@
 #include "flow/saved_game.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "console/console.h"
+#include "console/answer_rules.h"
 #include "console/cp437.h"
+#include "console/input.h"
+#include "console/palette.h"
+#include "console/record_file.h"
 #include "console/screen.h"
 #include "console/screen_routines.h"
-#include "console/record_file.h"
 #include "core/game.h"
 
 // The save is a record file: one field a line, "key value", in a fixed order.
@@ -25,39 +35,82 @@
 // game holds a line feed). The last three lines are the line count, a
 // checksum over everything before it and a closing line, so a save that was
 // cut short or changed in any one byte is refused rather than loaded wrong.
+//
+// The index history grows by one entry a day. All but its newest entries
+// stand in the index file beside the save ("TICKR4.SAV.idx"), one line an
+// entry, which a day only appends to; the save names how many of its lines
+// count and carries their checksum, so lines appended after it was written
+// are ignored and a changed one refuses the save.
+//
+// Each running game holds its save with a lock ("TICKR4.SAV.lock") for its
+// whole life; a game that starts while others run takes the first name no
+// one holds ("TICKR4-2.SAV", ...), and only saves no one holds are offered.
 
 namespace {
 
 constexpr const char* kFormatName = "Tickerhouse saved game, format ";
-constexpr int kFormatVersion = 1;
+// Format 1 held the whole index history in the save itself; both are read.
+constexpr int kFormatVersion = 2;
+constexpr int kOldFormatVersion = 1;
 constexpr const char* kClosingLine = "end of saved game";
 constexpr const char* kBadSuffix = ".bad";
+constexpr const char* kIndexSuffix = ".idx";
+constexpr const char* kLockSuffix = ".lock";
 // Far beyond any game anyone plays; keeps day + 1 and the history size sane.
 constexpr int kMaxDay = 10'000'000;
 constexpr int kMaxColour = 31;
 constexpr int kMaxVolatility = 6;
+// No text of the game is longer than a typed line.
+constexpr std::size_t kMaxText = 255;
 // A reason taken from the file is cut to this before it is shown.
 constexpr std::size_t kMaxShownText = 12;
+// Index entries the save holds itself before they move to the index file: a
+// game shorter than this never makes one.
+constexpr long kInlineIndexEntries = 256;
+// Games that can run at once in one folder, each with a save of its own.
+constexpr int kMaxSaves = 99;
+// Saves listed at start: as many as the screen shows.
+constexpr int kMaxListed = 18;
+// The kept copies of damaged saves of one name.
+constexpr int kMaxBadCopies = 99;
+// FNV-1a, 64 bits: a change of any one byte always changes it.
+constexpr std::uint64_t kChecksumStart = 14695981039346656037ull;
+constexpr float kHuge = std::numeric_limits<float>::max();
 
-// What a save holds beyond the state: where the generator and the screen stand.
+// What a save holds beyond the state: where the generator and the screen
+// stand, and how much of the index history the index file holds.
 struct SavedGame {
   GameState state;
   std::uint32_t seed = 0;
   int colour = 7;
   std::string random;
+  long indexed = 0;
+  std::uint64_t indexCheck = kChecksumStart;
 };
 
-// FNV-1a, 64 bits: a change of any one byte always changes it.
-std::uint64_t Checksum(const std::vector<std::string>& lines, std::size_t count) {
-  std::uint64_t hash = 14695981039346656037ull;
-  auto add = [&hash](unsigned char byte) {
-    hash ^= byte;
+// The same, for writing: the state is the game's own, never copied.
+struct SavedView {
+  const GameState& state;
+  std::uint32_t seed;
+  int colour;
+  std::string random;
+  long indexed;
+  std::uint64_t indexCheck;
+};
+
+std::uint64_t AddToChecksum(std::uint64_t hash, std::string_view line) {
+  for (char ch : line) {
+    hash ^= static_cast<unsigned char>(ch);
     hash *= 1099511628211ull;
-  };
-  for (std::size_t i = 0; i < count; ++i) {
-    for (char ch : lines[i]) add(static_cast<unsigned char>(ch));
-    add('\n');
   }
+  hash ^= static_cast<unsigned char>('\n');
+  hash *= 1099511628211ull;
+  return hash;
+}
+
+std::uint64_t Checksum(const std::vector<std::string>& lines, std::size_t count) {
+  std::uint64_t hash = kChecksumStart;
+  for (std::size_t i = 0; i < count; ++i) hash = AddToChecksum(hash, lines[i]);
   return hash;
 }
 
@@ -71,6 +124,10 @@ std::string Key(const char* table, int n, const char* field) {
   return std::string(table) + " " + std::to_string(n) + " " + field;
 }
 
+std::string IndexLine(std::size_t d, float value) {
+  return "index " + std::to_string(d) + " " + HexText(std::bit_cast<std::uint32_t>(value), 8);
+}
+
 struct SaveWriter {
   std::vector<std::string> lines;
 
@@ -79,14 +136,18 @@ struct SaveWriter {
   }
   void Int(const std::string& key, int value, int, int) { Put(key, std::to_string(value)); }
   void Seed(const std::string& key, std::uint32_t value) { Put(key, std::to_string(value)); }
-  void Float(const std::string& key, float value) {
+  void Float(const std::string& key, float value, float = -kHuge, float = kHuge) {
     Put(key, HexText(std::bit_cast<std::uint32_t>(value), 8));
   }
-  void Text(const std::string& key, const std::string& value) { Put(key, value); }
-  void History(const std::vector<float>& history, int) {
-    Int("history", static_cast<int>(history.size()), 0, 0);
-    for (std::size_t d = 0; d < history.size(); ++d) {
-      Float("index " + std::to_string(d), history[d]);
+  void Text(const std::string& key, const std::string& value, std::size_t = kMaxText) {
+    Put(key, value);
+  }
+  void History(const std::vector<float>& history, int, long indexed, std::uint64_t indexCheck) {
+    Put("history", std::to_string(history.size()));
+    Put("indexed", std::to_string(indexed));
+    Put("indexCheck", HexText(indexCheck, 16));
+    for (std::size_t d = static_cast<std::size_t>(indexed); d < history.size(); ++d) {
+      lines.push_back(IndexLine(d, history[d]));
     }
   }
 };
@@ -94,7 +155,11 @@ struct SaveWriter {
 struct SaveReader {
   const std::vector<std::string>& lines;
   std::size_t next;
-  std::size_t end;      // the first line past the fields
+  std::size_t end;  // the first line past the fields
+  int version;      // of the format
+  // The index file's lines, read only when the save names some of them.
+  const std::vector<std::string>* (*indexLines)(void* context);
+  void* context;
   std::string failure;  // empty while every line so far was sound
 
   bool Fail(const std::string& why) {
@@ -115,67 +180,98 @@ struct SaveReader {
     return true;
   }
   template <class T>
-  bool Whole(std::string_view text, T* value, int base = 10) {
+  static bool Whole(std::string_view text, T* value, int base = 10) {
     const char* first = text.data();
     const char* last = text.data() + text.size();
     const auto [ptr, ec] = std::from_chars(first, last, *value, base);
     return !text.empty() && ec == std::errc() && ptr == last;
   }
-  void Int(const std::string& key, int& value, int lo, int hi) {
+  // The value refused: the failure names the line it stands on.
+  void Refuse(const std::string& why) {
+    --next;
+    Fail(why);
+  }
+  template <class T>
+  void Number(const std::string& key, T& value, T lo, T hi) {
     std::string_view text;
     if (!Take(key, &text)) return;
-    int read = 0;
-    if (!Whole(text, &read)) {
-      --next;
-      Fail(key + " is not a number");
-      return;
-    }
-    if (read < lo || read > hi) {
-      --next;
-      Fail(key + " out of range");
-      return;
-    }
+    T read = 0;
+    if (!Whole(text, &read)) return Refuse(key + " is not a number");
+    if (read < lo || read > hi) return Refuse(key + " out of range");
     value = read;
   }
+  void Int(const std::string& key, int& value, int lo, int hi) { Number(key, value, lo, hi); }
   void Seed(const std::string& key, std::uint32_t& value) {
     std::string_view text;
     if (!Take(key, &text)) return;
-    if (!Whole(text, &value)) {
-      --next;
-      Fail(key + " is not a number");
-    }
+    if (!Whole(text, &value)) Refuse(key + " is not a number");
   }
-  void Float(const std::string& key, float& value) {
+  static bool FloatBits(std::string_view text, float* value) {
+    std::uint32_t bits = 0;
+    if (text.size() != 8 || !Whole(text, &bits, 16)) return false;
+    *value = std::bit_cast<float>(bits);
+    return true;
+  }
+  // Only a finite number, and only within what the rules let the field
+  // reach: anything else no game can have left.
+  void Float(const std::string& key, float& value, float lo = -kHuge, float hi = kHuge) {
     std::string_view text;
     if (!Take(key, &text)) return;
-    std::uint32_t bits = 0;
-    if (text.size() != 8 || !Whole(text, &bits, 16)) {
-      --next;
-      Fail(key + " is not a number");
-      return;
-    }
-    value = std::bit_cast<float>(bits);
+    float read = 0;
+    if (!FloatBits(text, &read)) return Refuse(key + " is not a number");
+    if (!std::isfinite(read) || read < lo || read > hi) return Refuse(key + " out of range");
+    value = read;
   }
-  void Text(const std::string& key, std::string& value) {
+  void Text(const std::string& key, std::string& value, std::size_t most = kMaxText) {
     std::string_view text;
-    if (Take(key, &text)) value = std::string(text);
+    if (!Take(key, &text)) return;
+    if (text.size() > most) return Refuse(key + " too long");
+    value = std::string(text);
   }
-  void History(std::vector<float>& history, int day) {
-    int count = 0;
-    // At least the entries of day 0 to the day that stands; at most what the
-    // rest of the file can hold, so a damaged count allocates nothing.
-    const std::size_t left = end > next ? end - next - 1 : 0;
-    const int most =
-        left < static_cast<std::size_t>(kMaxDay) + 1 ? static_cast<int>(left) : kMaxDay + 1;
-    Int("history", count, day + 1, most);
+  void History(std::vector<float>& history, int day, long& indexed, std::uint64_t& indexCheck) {
+    // Entry d is the index at the end of day d, and the save is taken before
+    // day + 1: exactly day + 1 entries, so a damaged count allocates nothing.
+    long count = 0;
+    Number("history", count, static_cast<long>(day) + 1, static_cast<long>(day) + 1);
+    if (version > kOldFormatVersion) {
+      Number("indexed", indexed, 0L, count);
+      std::string_view text;
+      if (Take("indexCheck", &text) && (text.size() != 16 || !Whole(text, &indexCheck, 16))) {
+        Refuse("indexCheck is not a number");
+      }
+    }
     if (!failure.empty()) return;
     history.assign(static_cast<std::size_t>(count), 0.0f);
-    for (int d = 0; d < count; ++d) Float("index " + std::to_string(d), history[d]);
+    if (indexed > 0 && !ReadIndexFile(history, indexed, indexCheck)) return;
+    for (long d = indexed; d < count; ++d) {
+      Float("index " + std::to_string(d), history[static_cast<std::size_t>(d)]);
+    }
+  }
+  bool ReadIndexFile(std::vector<float>& history, long indexed, std::uint64_t indexCheck) {
+    const std::vector<std::string>* index = indexLines != nullptr ? indexLines(context) : nullptr;
+    if (index == nullptr || index->size() < static_cast<std::size_t>(indexed)) {
+      return Fail("the index file is missing or short");
+    }
+    std::uint64_t hash = kChecksumStart;
+    for (long d = 0; d < indexed; ++d) {
+      const std::string& line = (*index)[static_cast<std::size_t>(d)];
+      hash = AddToChecksum(hash, line);
+      const std::string key = "index " + std::to_string(d) + " ";
+      float& value = history[static_cast<std::size_t>(d)];
+      if (line.compare(0, key.size(), key) != 0 ||
+          !FloatBits(std::string_view(line).substr(std::min(key.size(), line.size())), &value) ||
+          !std::isfinite(value)) {
+        return Fail("index file line " + std::to_string(d + 1) + " is damaged");
+      }
+    }
+    if (hash != indexCheck) return Fail("the index file does not match");
+    return true;
   }
 };
 
 // Every field of the save, in the order of the file. The writer and the
-// reader walk the same list, so they cannot disagree about the format.
+// reader walk the same list, so they cannot disagree about the format. The
+// ranges are those the rules let a field reach; the reader refuses the rest.
 template <class Io, class Saved>
 void VisitFields(Io& io, Saved& saved) {
   auto& s = saved.state;
@@ -183,7 +279,8 @@ void VisitFields(Io& io, Saved& saved) {
   io.Int("colour", saved.colour, 0, kMaxColour);
   io.Int("day", s.day, 0, kMaxDay);
   io.Int("daysToDividend", s.daysToDividend, 0, kDaysPerPeriod - 1);
-  io.Int("quitRequested", s.quitRequested, 0, 1);
+  // A save is taken only while the game goes on.
+  io.Int("quitRequested", s.quitRequested, 0, 0);
   io.Int("askedLastRound", s.askedLastRound, 0, 1);
   io.Int("numPlayers", s.numPlayers, 1, kMaxPlayers);
   io.Int("surnameCount", s.surnameCount, 0, kSurnameEntries);
@@ -209,14 +306,16 @@ void VisitFields(Io& io, Saved& saved) {
   for (int p = 0; p <= kMaxPlayers; ++p) {
     auto& player = s.players[p];
     io.Text(Key("player", p, "playerName"), player.playerName);
-    io.Float(Key("player", p, "money"), player.money);
+    // A purchase never costs more than the money there is.
+    io.Float(Key("player", p, "money"), player.money, 0);
     io.Float(Key("player", p, "periodDividend"), player.periodDividend);
     io.Float(Key("player", p, "finalWorth"), player.finalWorth);
     io.Float(Key("player", p, "totalShares"), player.totalShares);
   }
   for (int i = 0; i <= kSlots; ++i) {
     for (int p = 0; p <= kMaxPlayers; ++p) {
-      io.Float("holding " + std::to_string(i) + " " + std::to_string(p), s.holdings[i][p]);
+      // A sale never sells more than is held.
+      io.Float("holding " + std::to_string(i) + " " + std::to_string(p), s.holdings[i][p], 0);
     }
   }
   for (int i = 0; i <= kUnitTrustSector; ++i) {
@@ -240,27 +339,61 @@ void VisitFields(Io& io, Saved& saved) {
     io.Float(Key("highScore", i, "year"), entry.year);
     io.Float(Key("highScore", i, "shares"), entry.shares);
   }
-  io.History(s.indexHistory, s.day);
-  io.Text("random", saved.random);
+  io.History(s.indexHistory, s.day, saved.indexed, saved.indexCheck);
+  io.Text("random", saved.random, std::string::npos);
 }
 
-std::string FormatLine() {
-  return kFormatName + std::to_string(kFormatVersion);
+// What the fields cannot say one by one: values that must agree. Empty when
+// they do.
+std::string Disagreement(const GameState& s) {
+  // The period's days count down 3, 2, 1, 0 as the days count up from 1.
+  if ((s.day + s.daysToDividend) % kDaysPerPeriod != kDaysPerPeriod - 1) {
+    return "day and daysToDividend disagree";
+  }
+  if (s.slots[0].active != 1) return "slot 0 is not listed";
+  for (int i = 1; i <= kSlots; ++i) {
+    const CompanySlot& c = s.slots[i];
+    const std::string slot = "slot " + std::to_string(i);
+    if (c.active == 1) {
+      if (c.sectorIndex == 0) return slot + " is listed without a sector";
+      if (c.isUnitTrust != (c.sectorIndex == kUnitTrustSector ? 1 : 0)) {
+        return slot + " isUnitTrust and sectorIndex disagree";
+      }
+      if (c.price < 0 || c.dividend < 0) return slot + " price or dividend below 0";
+    } else {
+      // A closed slot paid out or wiped out every holding.
+      for (int p = 1; p <= s.numPlayers; ++p) {
+        if (s.holdings[i][p] != 0) return slot + " is closed but held";
+      }
+    }
+  }
+  for (int p = 1; p <= s.numPlayers; ++p) {
+    if (s.players[p].playerName.empty()) return "player " + std::to_string(p) + " has no name";
+  }
+  return "";
 }
 
-// The save's lines in code page 437; false when the generator cannot be saved
-// (then no save can bring the game back).
-bool SavedGameLines(const Game& g, std::vector<std::string>* lines) {
-  SavedGame saved;
-  saved.state = g.state;
-  saved.seed = g.seed;
-  saved.colour = g.console.screen.colour;
-  saved.random = g.console.random != nullptr ? g.console.random->StateText() : "";
+std::string FormatLine(int version) {
+  return kFormatName + std::to_string(version);
+}
+
+// The save's lines in code page 437, with index entries [indexed, day] in the
+// save itself; false when the generator cannot be saved (then no save can
+// bring the game back).
+bool SavedGameLines(const Game& g, long indexed, std::uint64_t indexCheck,
+                    std::vector<std::string>* lines) {
+  SavedView saved{g.state,
+                  g.seed,
+                  g.console.screen.colour,
+                  g.console.random != nullptr ? g.console.random->StateText() : "",
+                  indexed,
+                  indexCheck};
   if (saved.random.empty() || saved.random.find('\n') != std::string::npos) return false;
 
   SaveWriter writer;
-  writer.lines.push_back(FormatLine());
-  VisitFields(writer, static_cast<const SavedGame&>(saved));
+  writer.lines.reserve(1000);
+  writer.lines.push_back(FormatLine(kFormatVersion));
+  VisitFields(writer, saved);
   const std::size_t count = writer.lines.size() + 3;
   writer.lines.push_back("lines " + std::to_string(count));
   writer.lines.push_back("check " + HexText(Checksum(writer.lines, writer.lines.size()), 16));
@@ -273,9 +406,12 @@ std::string Shown(std::string_view text) {
   return std::string(text.substr(0, kMaxShownText)) + (text.size() > kMaxShownText ? "..." : "");
 }
 
-// Reads the lines of a save; false with the reason when they are not a whole
-// save of this format version.
-bool ReadSavedLines(const std::vector<std::string>& lines, SavedGame* saved, std::string* reason) {
+// Reads the lines of a save (and, through `indexLines`, of its index file);
+// false with the reason when they are not a whole save of a format version
+// this program reads, or hold what no game can reach.
+bool ReadSavedLines(const std::vector<std::string>& lines,
+                    const std::vector<std::string>* (*indexLines)(void*), void* context,
+                    SavedGame* saved, std::string* reason) {
   if (lines.empty()) {
     *reason = "the file is empty";
     return false;
@@ -286,7 +422,12 @@ bool ReadSavedLines(const std::vector<std::string>& lines, SavedGame* saved, std
     *reason = "not a saved game";
     return false;
   }
-  if (first != FormatLine()) {
+  int version = 0;
+  if (first == FormatLine(kFormatVersion)) {
+    version = kFormatVersion;
+  } else if (first == FormatLine(kOldFormatVersion)) {
+    version = kOldFormatVersion;
+  } else {
     *reason = "format version " + Shown(first.substr(name.size())) + ", not " +
               std::to_string(kFormatVersion);
     return false;
@@ -305,7 +446,7 @@ bool ReadSavedLines(const std::vector<std::string>& lines, SavedGame* saved, std
     return false;
   }
 
-  SaveReader reader{lines, 1, n - 3, {}};
+  SaveReader reader{lines, 1, n - 3, version, indexLines, context, {}};
   SavedGame read;
   read.state = CreateGameState();
   VisitFields(reader, read);
@@ -315,6 +456,8 @@ bool ReadSavedLines(const std::vector<std::string>& lines, SavedGame* saved, std
     *reason = reader.failure;
     return false;
   }
+  *reason = Disagreement(read.state);
+  if (!reason->empty()) return false;
   *saved = std::move(read);
   return true;
 }
@@ -328,15 +471,27 @@ bool GeneratorTakes(RandomSource* random, const std::string& state) {
   return true;
 }
 
-void LoadSavedGame(Game& g, SavedGame& saved) {
-  g.console.random->SetStateText(saved.random);
-  g.state = std::move(saved.state);
-  g.seed = saved.seed;
-  g.console.screen.colour = saved.colour;
-}
-
 FileOps& Ops(Game& g, FileOps& real) {
   return g.fileOps != nullptr ? *g.fileOps : real;
+}
+
+bool Exists(const std::string& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0;
+}
+
+// The name of the n-th save (from 1) a folder can hold at once.
+std::string SaveName(int n) {
+  if (n == 1) return kSavedGameFile;
+  return "TICKR4-" + std::to_string(n) + ".SAV";
+}
+
+// Which save name `name` is (1 to kMaxSaves), or 0 for any other file.
+int SaveNumber(const std::string& name) {
+  for (int n = 1; n <= kMaxSaves; ++n) {
+    if (name == SaveName(n)) return n;
+  }
+  return 0;
 }
 
 // A message that may be longer than a row, broken between words.
@@ -350,19 +505,39 @@ void PrintWords(Console& con, const std::string& text) {
   }
 }
 
-// A save that cannot be read is never thrown away: it is set aside for
-// whoever wants to look at it, and a new game starts.
-void KeepBadSave(Game& g, const std::string& path, const std::string& reason) {
+// Removes a save and its index file (a missing one is no matter).
+void RemoveSaveFiles(Game& g, const std::string& name) {
   FileOps real;
-  const std::string bad = path + kBadSuffix;
+  Ops(g, real).Unlink(FolderFile(g.dataDir, name).c_str());
+  Ops(g, real).Unlink(FolderFile(g.dataDir, name + kIndexSuffix).c_str());
+}
+
+// A save that cannot be read is never thrown away: it is set aside for
+// whoever wants to look at it, under a name no earlier damaged save has, and
+// a new game starts.
+void KeepBadSave(Game& g, const std::string& name, const std::string& reason) {
+  FileOps real;
+  const std::string path = FolderFile(g.dataDir, name);
+  std::string bad = name + kBadSuffix;
+  for (int copy = 2; copy <= kMaxBadCopies && Exists(FolderFile(g.dataDir, bad)); ++copy) {
+    bad = name + kBadSuffix + std::to_string(copy);
+  }
   Console& con = g.console;
   ClearScreen(con);
-  SetColour(con, 12);
-  if (Ops(g, real).Rename(path.c_str(), bad.c_str()) == 0) {
-    PrintWords(con, "The saved game could not be read (" + reason + "); it was kept as " +
-                        kSavedGameFile + kBadSuffix + ".");
+  SetColour(con, kLightRed);
+  const bool taken = Exists(FolderFile(g.dataDir, bad));
+  const bool renamed =
+      !taken && Ops(g, real).Rename(path.c_str(), FolderFile(g.dataDir, bad).c_str()) == 0;
+  const int renameError = taken ? EEXIST : errno;
+  if (renamed) {
+    // Its index file goes along, if it has one.
+    const std::string index = FolderFile(g.dataDir, name + kIndexSuffix);
+    if (Exists(index))
+      Ops(g, real).Rename(index.c_str(), FolderFile(g.dataDir, bad + kIndexSuffix).c_str());
+    PrintWords(con,
+               "The saved game could not be read (" + reason + "); it was kept as " + bad + ".");
   } else {
-    const std::string error = std::strerror(errno);
+    const std::string error = std::strerror(renameError);
     PrintWords(con, "The saved game could not be read (" + reason + ") nor renamed (" +
                         Utf8ToCp437(error) + ").");
   }
@@ -371,20 +546,181 @@ void KeepBadSave(Game& g, const std::string& path, const std::string& reason) {
   PressReturn(con);
 }
 
+const std::vector<std::string>* LoadIndexLines(void* context) {
+  auto* file = static_cast<std::pair<std::string, std::vector<std::string>>*>(context);
+  if (file->second.empty()) file->second = ReadRecordLines(nullptr, "", file->first, kAllLines);
+  return &file->second;
+}
+
+// Reads the save `name` of the data folder; false with the reason when it
+// cannot be continued.
+bool ReadSave(Game& g, const std::string& name, SavedGame* saved, std::string* reason) {
+  const std::string path = FolderFile(g.dataDir, name);
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(std::filesystem::status(path, error))) {
+    *reason = "not a plain file";
+    return false;
+  }
+  if (!std::ifstream(path, std::ios::binary)) {
+    *reason = "the file cannot be opened";
+    return false;
+  }
+  std::pair<std::string, std::vector<std::string>> index{FolderFile(g.dataDir, name + kIndexSuffix),
+                                                         {}};
+  if (!ReadSavedLines(ReadRecordLines(g.fileOps, g.dataDir, name, kAllLines), &LoadIndexLines,
+                      &index, saved, reason)) {
+    return false;
+  }
+  if (!GeneratorTakes(g.console.random, saved->random)) {
+    *reason = "the generator state is refused";
+    return false;
+  }
+  return true;
+}
+
+void LoadSavedGame(Game& g, SavedGame& saved) {
+  g.console.random->SetStateText(saved.random);
+  g.state = std::move(saved.state);
+  g.seed = saved.seed;
+  g.console.screen.colour = saved.colour;
+}
+
+// A save that can be offered: held by this game while it is.
+struct Offer {
+  std::string name;
+  HeldLock lock;
+  SavedGame saved;
+  std::int64_t modified = 0;  // nanoseconds
+};
+
+// The save becomes the game's own: it writes there and holds it.
+void TakeName(Game& g, const std::string& name, HeldLock lock, bool written) {
+  g.save = OwnSave{};
+  g.save.name = name;
+  g.save.lock = std::move(lock);
+  g.save.written = written;
+  g.save.indexEntries = written ? -1 : 0;
+  g.onRecordsWritten = &RemoveSavedGame;
+}
+
+// Claims the first save name that no game holds and no save stands under.
+void ClaimFreeName(Game& g) {
+  for (int n = 1; n <= kMaxSaves; ++n) {
+    const std::string name = SaveName(n);
+    HeldLock lock;
+    const LockResult got = lock.TryHold(FolderFile(g.dataDir, name + kLockSuffix));
+    if (got == LockResult::kBusy) continue;
+    if (got == LockResult::kNoLock) {
+      // No lock can be made here (nor, most likely, a save): play on under
+      // the first name, unguarded, as a folder without locks allows.
+      TakeName(g, kSavedGameFile, HeldLock{}, false);
+      return;
+    }
+    if (Exists(FolderFile(g.dataDir, name))) continue;
+    // An index file without its save is a leftover.
+    FileOps real;
+    Ops(g, real).Unlink(FolderFile(g.dataDir, name + kIndexSuffix).c_str());
+    TakeName(g, name, std::move(lock), false);
+    return;
+  }
+  g.save = OwnSave{};
+}
+
+// Every save in the folder that no running game holds, newest first, each
+// now held here; damaged ones are set aside on the way.
+std::vector<Offer> UnheldSaves(Game& g) {
+  std::vector<int> numbers;
+  std::error_code error;
+  const std::string folder = g.dataDir.empty() ? "." : g.dataDir;
+  for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
+       it.increment(error)) {
+    const int n = SaveNumber(it->path().filename().string());
+    if (n > 0) numbers.push_back(n);
+  }
+  std::sort(numbers.begin(), numbers.end());
+
+  std::vector<Offer> offers;
+  for (int n : numbers) {
+    Offer offer;
+    offer.name = SaveName(n);
+    const std::string path = FolderFile(g.dataDir, offer.name);
+    if (offer.lock.TryHold(FolderFile(g.dataDir, offer.name + kLockSuffix)) == LockResult::kBusy)
+      continue;
+    // Its game may have ended while the lock was awaited.
+    if (!Exists(path)) continue;
+    std::string reason;
+    if (!ReadSave(g, offer.name, &offer.saved, &reason)) {
+      KeepBadSave(g, offer.name, reason);
+      continue;
+    }
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0) {
+      offer.modified = std::int64_t{info.st_mtim.tv_sec} * 1'000'000'000 + info.st_mtim.tv_nsec;
+    }
+    offers.push_back(std::move(offer));
+  }
+  std::stable_sort(offers.begin(), offers.end(),
+                   [](const Offer& a, const Offer& b) { return a.modified > b.modified; });
+  return offers;
+}
+
+// One row of the list: the day it goes on with and the players.
+std::string OfferRow(const Offer& offer) {
+  const GameState& s = offer.saved.state;
+  std::string row = "Day " + std::to_string(s.day + 1) + ":";
+  for (int p = 1; p <= s.numPlayers; ++p) row += (p > 1 ? ", " : " ") + s.players[p].playerName;
+  return row;
+}
+
+// Asks which of several saves to continue; -1 for a new game.
+int AskWhichSave(Game& g, const std::vector<Offer>& offers) {
+  Console& con = g.console;
+  const int shown = std::min<int>(static_cast<int>(offers.size()), kMaxListed);
+  ClearScreen(con);
+  SetColour(con, kLightGrey);
+  PrintText(con, "Saved games that can be continued:");
+  EndLine(con);
+  EndLine(con);
+  for (int i = 0; i < shown; ++i) {
+    std::string number = std::to_string(i + 1);
+    std::string row = std::string(3 - number.size(), ' ') + number + " . " + OfferRow(offers[i]);
+    // One row each: the longest names are cut.
+    if (row.size() > kScreenCols - 1) row = row.substr(0, kScreenCols - 4) + "...";
+    PrintText(con, row);
+    EndLine(con);
+  }
+  const std::string prompt =
+      "Continue which game (1-" + std::to_string(shown) + ") or 0 for a new game: ";
+  for (;;) {
+    EndLine(con);
+    // An empty answer is asked again: only a 0 typed starts a new game.
+    const std::string line = ReadAnswerLine(con, prompt, false);
+    const float answer = NumberAnswer(line);
+    if (line.find_first_not_of(' ') != std::string::npos && answer >= 0 && answer < shown + 1) {
+      return static_cast<int>(std::floor(answer)) - 1;
+    }
+  }
+}
+
 }  // namespace
 
 std::string SavedGameText(const Game& g) {
   std::vector<std::string> lines;
-  if (!SavedGameLines(g, &lines)) return "";
+  if (!SavedGameLines(g, 0, kChecksumStart, &lines)) return "";
   std::string text;
   for (const std::string& line : lines) text += Cp437ToUtf8(line) + "\r\n";
   return text;
 }
 
-bool ParseSavedGame(std::string_view text, Game& g, std::string* reason) {
+bool ParseSavedGame(std::string_view text, Game& g, std::string* reason,
+                    std::string_view indexText) {
   SavedGame saved;
   std::string why;
-  bool ok = ReadSavedLines(SplitRecordLines(text), &saved, &why);
+  std::pair<std::vector<std::string>, bool> index{SplitRecordLines(indexText), true};
+  auto indexLines = [](void* context) -> const std::vector<std::string>* {
+    return &static_cast<std::pair<std::vector<std::string>, bool>*>(context)->first;
+  };
+  bool ok = ReadSavedLines(SplitRecordLines(text), indexLines, &index, &saved, &why);
   if (ok && !GeneratorTakes(g.console.random, saved.random)) {
     why = "the generator state is refused";
     ok = false;
@@ -397,53 +733,142 @@ bool ParseSavedGame(std::string_view text, Game& g, std::string* reason) {
   return true;
 }
 
-void AutosaveGame(Game& g) {
+namespace {
+
+// Brings the index file to the first `count` entries of the history: appends
+// what this game added since it last wrote there, or writes it whole when
+// what it holds is not known.
+Status WriteIndexFile(Game& g, long count) {
+  OwnSave& own = g.save;
+  const std::vector<float>& history = g.state.indexHistory;
+  const std::string path = FolderFile(g.dataDir, own.name + kIndexSuffix);
+  FileOps real;
+  FileOps& fs = Ops(g, real);
+  if (own.indexEntries > 0 && own.indexEntries <= count) {
+    std::string data;
+    std::uint64_t hash = own.indexHash;
+    for (long d = own.indexEntries; d < count; ++d) {
+      const std::string line = IndexLine(static_cast<std::size_t>(d), history[d]);
+      hash = AddToChecksum(hash, line);
+      data += line + "\r\n";
+    }
+    // Whatever happens from here, what the file holds is known no longer.
+    own.indexEntries = -1;
+    const int fd = fs.Open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC, 0);
+    if (fd < 0) return Status::Error(std::strerror(errno));
+    int failure = 0;
+    std::size_t written = 0;
+    while (failure == 0 && written < data.size()) {
+      const long n = fs.Write(fd, data.data() + written, data.size() - written);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) failure = errno;
+      if (n == 0) failure = ENOSPC;
+      if (n > 0) written += static_cast<std::size_t>(n);
+    }
+    if (failure == 0 && fs.Fsync(fd) != 0) failure = errno;
+    if (fs.Close(fd) != 0 && failure == 0) failure = errno;
+    if (failure != 0) return Status::Error(std::strerror(failure));
+    own.indexEntries = count;
+    own.indexHash = hash;
+    return Status::OK();
+  }
   std::vector<std::string> lines;
-  if (!SavedGameLines(g, &lines)) return;
+  lines.reserve(static_cast<std::size_t>(count));
+  std::uint64_t hash = kChecksumStart;
+  for (long d = 0; d < count; ++d) {
+    lines.push_back(IndexLine(static_cast<std::size_t>(d), history[d]));
+    hash = AddToChecksum(hash, lines.back());
+  }
+  own.indexEntries = -1;
+  Status written = WriteRecordFile(g.fileOps, g.dataDir, own.name + kIndexSuffix, lines);
+  if (!written.ok()) return written;
+  own.indexEntries = count;
+  own.indexHash = hash;
+  return Status::OK();
+}
+
+// The player learns of a failed save at once, over the screen: the game goes
+// on, but what happens from now on would be lost with the window.
+void SaveFailed(Game& g, const std::string& reason) {
+  OwnSave& own = g.save;
+  // The file under this name is still another game's (the one the players
+  // declined): it must never come back as if it were this one.
+  if (!own.written) RemoveSaveFiles(g, own.name);
+  if (own.failing) return;
+  own.failing = true;
+  ShowNotice(g.console,
+             "Could not save " + own.name + ": " + reason + "; the game goes on unsaved");
+}
+
+}  // namespace
+
+void AutosaveGame(Game& g) {
+  // A game whose generator cannot be saved has nothing to claim a name for.
+  if (g.console.random == nullptr) return;
+  if (g.save.name.empty() && !g.console.random->StateText().empty()) ClaimFreeName(g);
+  OwnSave& own = g.save;
+  if (own.name.empty()) return;
+  const long count = static_cast<long>(g.state.indexHistory.size());
+  // A resumed game's index file may hold more lines than its save named.
+  if (own.indexEntries < 0 && count <= kInlineIndexEntries) own.indexEntries = 0;
+  if (own.indexEntries < 0 || count - own.indexEntries > kInlineIndexEntries) {
+    const Status index = WriteIndexFile(g, count);
+    if (!index.ok()) return SaveFailed(g, index.reason());
+  }
+  std::vector<std::string> lines;
+  if (!SavedGameLines(g, own.indexEntries, own.indexEntries > 0 ? own.indexHash : kChecksumStart,
+                      &lines)) {
+    return;
+  }
   // A save that fails leaves the one before it whole; the game goes on.
-  WriteRecordFile(g.fileOps, g.dataDir, kSavedGameFile, lines);
+  const Status saved = WriteRecordFile(g.fileOps, g.dataDir, own.name, lines);
+  if (!saved.ok()) return SaveFailed(g, saved.reason());
+  own.written = true;
+  own.failing = false;
 }
 
 void RemoveSavedGame(Game& g) {
-  FileOps real;
-  Ops(g, real).Unlink(FolderFile(g.dataDir, kSavedGameFile).c_str());
+  if (g.save.name.empty()) return;
+  RemoveSaveFiles(g, g.save.name);
+  g.save.written = false;
+}
+
+void ReleaseSavedGame(Game& g) {
+  g.save.lock.Release();
 }
 
 bool OfferSavedGame(Game& g, ResumeChoice choice) {
-  const std::string path = FolderFile(g.dataDir, kSavedGameFile);
-  std::error_code error;
-  if (!std::filesystem::exists(std::filesystem::symlink_status(path, error))) return false;
-
-  SavedGame saved;
-  std::string reason;
-  bool ok = false;
-  if (!std::filesystem::is_regular_file(std::filesystem::status(path, error))) {
-    reason = "not a plain file";
-  } else if (!std::ifstream(path, std::ios::binary)) {
-    reason = "the file cannot be opened";
-  } else {
-    ok = ReadSavedLines(ReadRecordLines(g.fileOps, g.dataDir, kSavedGameFile, kAllLines), &saved,
-                        &reason);
-  }
-  if (ok && !GeneratorTakes(g.console.random, saved.random)) {
-    reason = "the generator state is refused";
-    ok = false;
-  }
-  if (!ok) {
-    KeepBadSave(g, path, reason);
-    return false;
-  }
-
-  if (choice == ResumeChoice::kNew) return false;
-  if (choice == ResumeChoice::kAsk) {
+  std::vector<Offer> offers = UnheldSaves(g);
+  int chosen = -1;
+  if (offers.empty() || choice == ResumeChoice::kNew) {
+    chosen = -1;
+  } else if (choice == ResumeChoice::kResume) {
+    chosen = 0;
+  } else if (offers.size() == 1) {
     Console& con = g.console;
     ClearScreen(con);
-    SetColour(con, 7);
-    PrintText(con,
-              "A game saved on day " + std::to_string(saved.state.day + 1) + " can be continued.");
+    SetColour(con, kLightGrey);
+    PrintText(con, "A game saved on day " + std::to_string(offers[0].saved.state.day + 1) +
+                       " can be continued.");
     EndLine(con);
-    if (AskYesNo(con) != "Y") return false;
+    chosen = AskYesNo(con) == "Y" ? 0 : -1;
+  } else {
+    chosen = AskWhichSave(g, offers);
   }
-  LoadSavedGame(g, saved);
-  return true;
+
+  if (chosen >= 0) {
+    Offer& offer = offers[static_cast<std::size_t>(chosen)];
+    TakeName(g, offer.name, std::move(offer.lock), true);
+    LoadSavedGame(g, offer.saved);
+    return true;
+  }
+  // A single save that the players declined is replaced by the new game's
+  // first day, as ever; from a list, a new game leaves every save standing.
+  if (offers.size() == 1) {
+    TakeName(g, offers[0].name, std::move(offers[0].lock), false);
+  } else {
+    offers.clear();
+    ClaimFreeName(g);
+  }
+  return false;
 }

@@ -11,17 +11,24 @@ inline constexpr const char* kSavedGameFile = "TICKR4.SAV";
 
 enum class ResumeChoice { kAsk, kResume, kNew };
 
-// Writes the whole game to the save file, atomically. It draws nothing and
-// shows nothing.
+// Writes the whole game to the game's own save, atomically (a game that has
+// none yet takes the first name no other game holds). It draws nothing; a
+// save that fails is told at once in a notice over the screen.
 void AutosaveGame(Game& g);
-// Removes the save file (the players have stopped; the records follow).
+// Removes the game's save (its records stand now).
 void RemoveSavedGame(Game& g);
-// At start: when a save exists, asks whether to continue it (or takes the
-// choice of the command line). True when the saved game now stands in `g`,
-// ready for the day loop to go on from the saved point.
+// Lets the save go for other games (the game is over).
+void ReleaseSavedGame(Game& g);
+// At start: offers the saves that no running game holds (one as a yes/no
+// question, several as a list), or takes the choice of the command line
+// (kResume: the newest). True when the saved game now stands in `g`, ready
+// for the day loop to go on from the saved point. Either way the game then
+// holds the save it will write. Draws and asks: an end of input ends the game (InputEnded).
 bool OfferSavedGame(Game& g, ResumeChoice choice);
 
-// The save file's text, and reading it back (false with a reason when the
-// text is not a whole save of this format version).
+// A save's text with the whole index history in it, and reading a save back
+// (false with a reason when it is not a whole save of a format this program
+// reads, or holds what no game can reach). `indexText` is the index file's.
 std::string SavedGameText(const Game& g);
-bool ParseSavedGame(std::string_view text, Game& g, std::string* reason);
+bool ParseSavedGame(std::string_view text, Game& g, std::string* reason,
+                    std::string_view indexText = {});

@@ -34,7 +34,7 @@ void RegisterPlayers(Game& g) {
   for (int p = 1; p <= g.state.numPlayers; ++p) {
     Player& player = g.state.players[p];
     while (player.playerName.empty()) {
-      SetColour(con, 10);
+      SetColour(con, kLightGreen);
       EndLine(con);
       player.playerName = InputText(con, "Human Player's Name (That's you, that is):", false);
     }
@@ -48,8 +48,8 @@ void RegisterPlayers(Game& g) {
 void TitleScreen(Game& g) {
   Console& con = g.console;
   ClearScreen(con);
-  ColourStripe(con, 10, 15);
-  ColourStripe(con, 9, 14);
+  ColourStripe(con, kLightGreen, kWhite);
+  ColourStripe(con, kLightBlue, kYellow);
   EndLine(con);
   PrintSpaces(con, 12);
   PrintText(con, " " + g.state.titleText + "   v");
@@ -57,8 +57,8 @@ void TitleScreen(Game& g) {
   PrintText(con, kCreditLine);
   EndLine(con);
   EndLine(con);
-  ColourStripe(con, 9, 14);
-  ColourStripe(con, 10, 15);
+  ColourStripe(con, kLightBlue, kYellow);
+  ColourStripe(con, kLightGreen, kWhite);
   EndLine(con);
   EndLine(con);
   PrintText(con, kIntroText);

@@ -1,3 +1,4 @@
+// Start-up of a new game: from the seed to the registered players.
 #pragma once
 
 #include <cstdint>
@@ -7,6 +8,7 @@ struct Game;
 // Seeds the generator, builds the credit text, loads the statistics book,
 // reads the built-in data, lists the first companies, shows the title screen
 // and registers the players.
+// Draws and asks: an end of input ends the game (InputEnded).
 void StartUp(Game& g, std::uint32_t seed);
-// The title screen, with its four stripes (320 draws).
+// Draws the title screen, with its four stripes (320 draws).
 void TitleScreen(Game& g);

@@ -46,7 +46,7 @@ void NewUnitTrust(Game& g, int slot) {
 void BuyBackAndClose(Game& g, int slot) {
   GameState& s = g.state;
   CompanySlot& c = s.slots[slot];
-  SetColour(g.console, 12);
+  SetColour(g.console, kLightRed);
   c.price = c.price - 1;  // bought in at a penny below the price
   EndLine(g.console);
   PrintText(g.console, c.companyName);
@@ -70,7 +70,7 @@ void BuyBackAndClose(Game& g, int slot) {
 void BonusDividend(Game& g, int slot) {
   GameState& s = g.state;
   const CompanySlot& c = s.slots[slot];
-  SetColour(g.console, 10);
+  SetColour(g.console, kLightGreen);
   const float bonus = c.dividend / 3;
   EndLine(g.console);
   PrintText(g.console, c.companyName);
@@ -91,7 +91,6 @@ void BonusDividend(Game& g, int slot) {
 bool BankruptcyCheck(Game& g, int slot) {
   GameState& s = g.state;
   CompanySlot& c = s.slots[slot];
-  SetColour(g.console, 12);
   int t = DrawNumber(g.console, 100);
   if (c.price < 70) t = t - 6;
   if (c.price > 75) t = t + 2;
@@ -99,6 +98,7 @@ bool BankruptcyCheck(Game& g, int slot) {
   t = t - c.volatility;
   if (t > 24) return false;
 
+  SetColour(g.console, kLightRed);
   EndLine(g.console);
   PrintText(g.console, c.companyName);
   PrintText(g.console, " goes bankrupt!!!");

@@ -9,7 +9,7 @@ namespace {
 constexpr float kTrendSteps[3] = {-0.1f, 0, 0.1f};  // down, none, up
 
 void CapLine(Game& g, const CompanySlot& c, const char* cap) {
-  SetColour(g.console, 12);
+  SetColour(g.console, kLightRed);
   EndLine(g.console);
   PrintText(g.console, "Dividends for failing ");
   PrintText(g.console, c.companyName);
@@ -28,16 +28,24 @@ bool DailyDrift(Game& g) {
     // so the draws of a day do not depend on which slots are listed.
     // The steps are worked without branches: the draws are random, so each
     // test would be mispredicted about half the time, and that was most of
-    // the cost of the day. Adding 0 leaves a value as it is.
+    // the cost of the day. Adding 0 leaves a value as it is. The draws of a
+    // run of steps are made together (price, trend, price, ...), the same
+    // draws in the same order as one by one, without a call between each two.
+    constexpr int kRun = 8;
     const int steps = c.volatility;
     const int listed = c.active == 1 ? 1 : 0;
-    for (int step = 0; step < steps; ++step) {
-      const int move = DrawNumber(g.console, 1000);
-      const int priceStep = listed * ((move <= 281) - (move > 720));
-      c.price = c.price + static_cast<float>(priceStep);
-      const int trend = DrawNumber(g.console, 1000);
-      const int trendStep = listed * ((trend <= 250) - (trend > 750));
-      c.dividendTrend = c.dividendTrend + kTrendSteps[1 + trendStep];
+    for (int done = 0; done < steps; done += kRun) {
+      const int run = steps - done < kRun ? steps - done : kRun;
+      int draws[2 * kRun];
+      DrawNumbers(g.console, 1000, draws, 2 * run);
+      for (int step = 0; step < run; ++step) {
+        const int move = draws[2 * step];
+        const int priceStep = listed * ((move <= 281) - (move > 720));
+        c.price = c.price + static_cast<float>(priceStep);
+        const int trend = draws[2 * step + 1];
+        const int trendStep = listed * ((trend <= 250) - (trend > 750));
+        c.dividendTrend = c.dividendTrend + kTrendSteps[1 + trendStep];
+      }
     }
 
     c.dividend = static_cast<float>(static_cast<double>(c.price) * 0.02f + c.dividendTrend);

@@ -1,6 +1,8 @@
 #include "market/daily_news.h"
 
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "console/chance.h"
 #include "console/screen.h"
@@ -15,8 +17,6 @@ namespace {
 
 constexpr int kRetailSector = 7;
 constexpr int kCarSector = 9;
-constexpr int kHighestPrice = 4;     // statistics slot of the highest share price
-constexpr int kHighestDividend = 8;  // statistics slot of the highest dividend
 
 struct NewsDay {
   Game& g;
@@ -24,100 +24,128 @@ struct NewsDay {
   int feelgoodSlot = 0;
 };
 
-// One draw from 1 to odds; the slot it names when that slot is listed, else 0.
-int DrawListedSlot(NewsDay& day, int odds) {
-  const int number = DrawNumber(day.g.console, odds);
-  return number <= kSlots && day.g.state.slots[number].active == 1 ? number : 0;
+// What an event asks of the listed slot its number names, beyond being listed.
+enum class Needs { kNothing, kLowDividend, kVolatile, kVolatileRetail, kVolatileCar, kNotFeelgood };
+
+// What an event does to that slot.
+enum class Effect {
+  kPrice,              // price + amount
+  kPriceByVolatility,  // price + amount * (3 + volatility), a volatility of 6 as 5
+  kTrend,              // dividendTrend + amount
+  kFeelgood,           // price + amount, and the slot is today's Feelgood slot
+  kBonusDividend,      // BonusDividend, which writes its own lines
+};
+
+struct NewsEvent {
+  int odds;  // a draw from 1 to odds names the slot; 0: the number of the event before
+  Needs needs;
+  Effect effect;
+  float amount;
+  int colour;
+  const char* message;  // "#" stands for the company's name, "@" for a surname drawn for it
+};
+
+// The sixteen random events, in the order of their draws and their lines.
+// The window display and the go-faster stripes share one number; a slot has
+// one sector, so at most one of them strikes.
+constexpr NewsEvent kNewsEvents[] = {
+    {64, Needs::kNothing, Effect::kPriceByVolatility, 1, 10, "Soaring price! Only on #"},
+    {64, Needs::kNothing, Effect::kPriceByVolatility, -1, 12, "Price collapse on #"},
+    {15, Needs::kLowDividend, Effect::kPrice, -6, 12, "Low dividend causes price fall for #"},
+    {64, Needs::kNothing, Effect::kTrend, -0.3f, 12, "Dividend fall on #"},
+    {64, Needs::kNothing, Effect::kTrend, 0.4f, 10, "Record high profits! Dividend rise for #"},
+    {700, Needs::kNothing, Effect::kTrend, -0.4f, 12, "Record low profits!! Dividend fall on #"},
+    {700, Needs::kNothing, Effect::kTrend, 0.3f, 10, "Dividend rise for #"},
+    {1000, Needs::kNothing, Effect::kTrend, 0.3f, 10,
+     "Shareholders protest causes dividend rise for #"},
+    {790, Needs::kNothing, Effect::kBonusDividend, 0, 10, ""},
+    {126, Needs::kNothing, Effect::kFeelgood, 4, 10, "Feelgood factor helps #"},
+    {126, Needs::kNotFeelgood, Effect::kPrice, -4, 12, "Lack of confidence reduces price of #"},
+    {826, Needs::kNothing, Effect::kPrice, 5, 10, "Egyptian oil baron's spending boosts #"},
+    {866, Needs::kNothing, Effect::kPrice, -5, 12, "Chairman Bob @ of # resigns!!"},
+    {890, Needs::kVolatile, Effect::kPrice, 5, 10, "New product line boosts the #!!"},
+    {900, Needs::kVolatileRetail, Effect::kPrice, 5, 10,
+     "Outstanding window display boosts the #!!"},
+    {0, Needs::kVolatileCar, Effect::kPrice, 5, 10, "Outstanding go-faster stripes boost the #!!"},
+};
+
+bool Meets(const NewsDay& day, Needs needs, int slot) {
+  const CompanySlot& c = day.g.state.slots[slot];
+  switch (needs) {
+    case Needs::kNothing:
+      return true;
+    case Needs::kLowDividend:
+      return c.dividend < 0.4f;
+    case Needs::kVolatile:
+      return c.volatility > 2;
+    case Needs::kVolatileRetail:
+      return c.volatility > 2 && c.sectorIndex == kRetailSector;
+    case Needs::kVolatileCar:
+      return c.volatility > 2 && c.sectorIndex == kCarSector;
+    case Needs::kNotFeelgood:
+      return slot != day.feelgoodSlot;
+  }
+  return false;
 }
 
-void Report(NewsDay& day, int colour, const std::string& message) {
+// The event's line, its message with the names put in, written as one item
+// straight into the screen: no text is built for it.
+void Report(NewsDay& day, const NewsEvent& e, const CompanySlot& c, std::string_view surname) {
+  std::string_view parts[5];
+  std::size_t count = 0;
+  const std::string_view message = e.message;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < message.size(); ++i) {
+    if (message[i] != '#' && message[i] != '@') continue;
+    parts[count++] = message.substr(start, i - start);
+    parts[count++] = message[i] == '#' ? std::string_view(c.companyName) : surname;
+    start = i + 1;
+  }
+  parts[count++] = message.substr(start);
   Console& con = day.g.console;
-  SetColour(con, colour);
+  SetColour(con, e.colour);
   EndLine(con);
-  PrintText(con, message);
+  PrintParts(con, std::span(parts, count));
   EndLine(con);
   day.newsReported = true;
 }
 
-// The sixteen random events, in the order of their draws and their lines.
-void RandomEvents(NewsDay& day) {
-  GameState& s = day.g.state;
-  int n;
-
-  if ((n = DrawListedSlot(day, 64))) {
-    CompanySlot& c = s.slots[n];
-    Report(day, 10, "Soaring price! Only on " + c.companyName);
-    c.price = c.price + 3 + c.volatility;
-    if (c.volatility > 5) c.price = c.price - 1;
-  }
-  if ((n = DrawListedSlot(day, 64))) {
-    CompanySlot& c = s.slots[n];
-    Report(day, 12, "Price collapse on " + c.companyName);
-    c.price = c.price - 3 - c.volatility;
-    if (c.volatility > 5) c.price = c.price + 1;
-  }
-  if ((n = DrawListedSlot(day, 15)) && s.slots[n].dividend < 0.4f) {
-    Report(day, 12, "Low dividend causes price fall for " + s.slots[n].companyName);
-    s.slots[n].price = s.slots[n].price - 6;
-  }
-  if ((n = DrawListedSlot(day, 64))) {
-    Report(day, 12, "Dividend fall on " + s.slots[n].companyName);
-    s.slots[n].dividendTrend = s.slots[n].dividendTrend - 0.3f;
-  }
-  if ((n = DrawListedSlot(day, 64))) {
-    Report(day, 10, "Record high profits! Dividend rise for " + s.slots[n].companyName);
-    s.slots[n].dividendTrend = s.slots[n].dividendTrend + 0.4f;
-  }
-  if ((n = DrawListedSlot(day, 700))) {
-    Report(day, 12, "Record low profits!! Dividend fall on " + s.slots[n].companyName);
-    s.slots[n].dividendTrend = s.slots[n].dividendTrend - 0.4f;
-  }
-  if ((n = DrawListedSlot(day, 700))) {
-    Report(day, 10, "Dividend rise for " + s.slots[n].companyName);
-    s.slots[n].dividendTrend = s.slots[n].dividendTrend + 0.3f;
-  }
-  if ((n = DrawListedSlot(day, 1000))) {
-    Report(day, 10, "Shareholders protest causes dividend rise for " + s.slots[n].companyName);
-    s.slots[n].dividendTrend = s.slots[n].dividendTrend + 0.3f;
-  }
-  if ((n = DrawListedSlot(day, 790))) {
-    BonusDividend(day.g, n);
+void Strike(NewsDay& day, const NewsEvent& e, int slot) {
+  CompanySlot& c = day.g.state.slots[slot];
+  if (e.effect == Effect::kBonusDividend) {
+    BonusDividend(day.g, slot);
     day.newsReported = true;
+    return;
   }
-  if ((n = DrawListedSlot(day, 126))) {
-    Report(day, 10, "Feelgood factor helps " + s.slots[n].companyName);
-    s.slots[n].price = s.slots[n].price + 4;
-    day.feelgoodSlot = n;
+  // The chairman's name is drawn only when the event strikes.
+  const bool named = std::string_view(e.message).find('@') != std::string_view::npos;
+  Report(day, e, c, named ? std::string_view(RandomSurname(day.g)) : std::string_view());
+  switch (e.effect) {
+    case Effect::kPrice:
+      c.price = c.price + e.amount;
+      break;
+    case Effect::kPriceByVolatility:
+      c.price = c.price + 3 * e.amount + e.amount * static_cast<float>(c.volatility);
+      if (c.volatility > 5) c.price = c.price - e.amount;
+      break;
+    case Effect::kTrend:
+      c.dividendTrend = c.dividendTrend + e.amount;
+      break;
+    case Effect::kFeelgood:
+      c.price = c.price + e.amount;
+      day.feelgoodSlot = slot;
+      break;
+    case Effect::kBonusDividend:
+      break;
   }
-  if ((n = DrawListedSlot(day, 126)) && n != day.feelgoodSlot) {
-    Report(day, 12, "Lack of confidence reduces price of " + s.slots[n].companyName);
-    s.slots[n].price = s.slots[n].price - 4;
-  }
-  if ((n = DrawListedSlot(day, 826))) {
-    Report(day, 10, "Egyptian oil baron's spending boosts " + s.slots[n].companyName);
-    s.slots[n].price = s.slots[n].price + 5;
-  }
-  if ((n = DrawListedSlot(day, 866))) {
-    // The chairman's name is drawn only when the event strikes.
-    const std::string& surname = RandomSurname(day.g);
-    Report(day, 12, "Chairman Bob " + surname + " of " + s.slots[n].companyName + " resigns!!");
-    s.slots[n].price = s.slots[n].price - 5;
-  }
-  if ((n = DrawListedSlot(day, 890)) && s.slots[n].volatility > 2) {
-    Report(day, 10, "New product line boosts the " + s.slots[n].companyName + "!!");
-    s.slots[n].price = s.slots[n].price + 5;
-  }
-  // The window display and the go-faster stripes share one number; a slot
-  // has one sector, so at most one of them strikes.
-  if ((n = DrawListedSlot(day, 900)) && s.slots[n].volatility > 2) {
-    if (s.slots[n].sectorIndex == kRetailSector) {
-      Report(day, 10, "Outstanding window display boosts the " + s.slots[n].companyName + "!!");
-      s.slots[n].price = s.slots[n].price + 5;
-    }
-    if (s.slots[n].sectorIndex == kCarSector) {
-      Report(day, 10, "Outstanding go-faster stripes boost the " + s.slots[n].companyName + "!!");
-      s.slots[n].price = s.slots[n].price + 5;
-    }
+}
+
+void RandomEvents(NewsDay& day) {
+  int number = 0;
+  for (const NewsEvent& e : kNewsEvents) {
+    if (e.odds != 0) number = DrawNumber(day.g.console, e.odds);
+    if (number > kSlots || day.g.state.slots[number].active != 1) continue;
+    if (Meets(day, e.needs, number)) Strike(day, e, number);
   }
 }
 
@@ -128,7 +156,7 @@ void DailyNews(Game& g) {
   Console& con = g.console;
 
   ClearScreen(con);
-  SetColour(con, 7);
+  SetColour(con, kLightGrey);
   PrintText(con, "News");
   EndLine(con);
   EndLine(con);
@@ -136,14 +164,19 @@ void DailyNews(Game& g) {
   NewsDay day{g};
   int freeSlot = 0;
   int activeCount = 0;
-  SetColour(con, 10);
+  SetColour(con, kLightGreen);
 
   // Cheap companies may fail; a failed slot is free again at once.
+  bool bankruptcyTested = false;
   for (int slot = 1; slot <= kSlots; ++slot) {
     if (s.slots[slot].price < 77 && s.slots[slot].active == 1) {
+      bankruptcyTested = true;
       if (BankruptcyCheck(g, slot)) day.newsReported = true;
     }
   }
+  // The founding line below is red once a bankruptcy test has run, whether
+  // or not a company failed; green otherwise.
+  if (bankruptcyTested) SetColour(con, kLightRed);
 
   // A high price on a weak dividend, day after day, makes a company
   // overvalued; any other day starts the count again.
@@ -160,8 +193,7 @@ void DailyNews(Game& g) {
   }
 
   // Both numbers are drawn every day, free slot or not; a company wins over
-  // a trust. The founding line takes the colour that is current: red once a
-  // bankruptcy test has run.
+  // a trust.
   int odds = activeCount >= 5 ? 16 : 14;
   if (activeCount == 1) odds = 2;
   const int formation = DrawNumber(con, odds);
@@ -189,7 +221,7 @@ void DailyNews(Game& g) {
   if (DailyDrift(g)) day.newsReported = true;
 
   if (!day.newsReported) {
-    SetColour(con, 9);
+    SetColour(con, kLightBlue);
     PrintText(con, "No news reported.");
   }
 
@@ -197,11 +229,11 @@ void DailyNews(Game& g) {
   // highest wins, and of equals the lower slot.
   for (int slot = 1; slot <= kSlots; ++slot) {
     const CompanySlot& c = s.slots[slot];
-    if (c.price > s.stats.slot[kHighestPrice].value && c.active == 1) {
-      RecordStat(g, kHighestPrice, c.price, c.companyName);
+    if (c.price > s.stats.slot[kHighestPriceStat].value && c.active == 1) {
+      RecordStat(g, kHighestPriceStat, c.price, c.companyName);
     }
-    if (c.dividend > s.stats.slot[kHighestDividend].value && c.active == 1) {
-      RecordStat(g, kHighestDividend, c.dividend, c.companyName);
+    if (c.dividend > s.stats.slot[kHighestDividendStat].value && c.active == 1) {
+      RecordStat(g, kHighestDividendStat, c.dividend, c.companyName);
     }
   }
 

@@ -1,3 +1,5 @@
+// The market index: one figure a day from the listed prices, weighted by
+// the shares held.
 #pragma once
 
 struct Game;

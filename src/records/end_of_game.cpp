@@ -43,7 +43,7 @@ void ShowResultLine(Game& g, int p, float shown) {
   Console& con = g.console;
   const Player& player = g.state.players[p];
   DelaySeconds(con, kResultDelaySeconds);
-  SetColour(con, 14);
+  SetColour(con, kYellow);
   EndLine(con);
   PrintText(con, player.playerName);
   PrintText(con, std::string(" you have  ") + kPound);
@@ -59,22 +59,25 @@ void UpdatePlayerRecords(Game& g, int p, float shown) {
   GameState& s = g.state;
   StatsBook& book = s.stats;
   const Player& player = s.players[p];
-  book.slot[20].value = static_cast<float>(book.slot[20].value + double(shown));
-  if (player.finalWorth > book.slot[1].value)
-    RecordStat(g, 1, player.finalWorth, player.playerName);
-  if (player.finalWorth < book.slot[2].value)
-    RecordStat(g, 2, player.finalWorth, player.playerName);
-  if (player.totalShares > book.slot[3].value)
-    RecordStat(g, 3, player.totalShares, player.playerName);
+  StatsSlot& total = book.slot[kProfitTotalStat];
+  total.value = static_cast<float>(total.value + double(shown));
+  if (player.finalWorth > book.slot[kMostMoneyStat].value)
+    RecordStat(g, kMostMoneyStat, player.finalWorth, player.playerName);
+  if (player.finalWorth < book.slot[kLeastMoneyStat].value)
+    RecordStat(g, kLeastMoneyStat, player.finalWorth, player.playerName);
+  if (player.totalShares > book.slot[kMostSharesStat].value)
+    RecordStat(g, kMostSharesStat, player.totalShares, player.playerName);
   const float day = static_cast<float>(s.day);
-  if (day > book.slot[5].value) RecordStat(g, 5, day, player.playerName);
-  book.slot[6].value = static_cast<float>(book.slot[6].value + 1.0);
+  if (day > book.slot[kLongestPlayStat].value)
+    RecordStat(g, kLongestPlayStat, day, player.playerName);
+  StatsSlot& players = book.slot[kTotalPlayersStat];
+  players.value = static_cast<float>(players.value + 1.0);
 }
 
 // "Could not save FILE: REASON" on the current screen; the game goes on.
 void ShowSaveFailure(Game& g, const std::string& fileName, const Status& failure) {
   Console& con = g.console;
-  SetColour(con, 12);
+  SetColour(con, kLightRed);
   PrintText(con, "Could not save " + Utf8ToCp437(FolderFile(g.dataDir, fileName)) + ": " +
                      Utf8ToCp437(failure.reason()));
   EndLine(con);
@@ -101,15 +104,14 @@ Status WriteRecords(Game& g) {
     };
     ReloadStats(g);
     for (int p = 1; p <= s.numPlayers; ++p) UpdatePlayerRecords(g, p, ShownProfitPerDay(g, p));
-    LoadHighScores(g, kOverallTableFile);
-    for (int p = 1; p <= s.numPlayers; ++p) InsertHighScore(g, HighScoreCandidate(g, p));
-    note(kOverallTableFile, SaveHighScores(g, kOverallTableFile));
-    s.stats.slot[6].holder = kEveryoneHolder;
-    s.stats.slot[7].holder = kEveryoneHolder;
+    note(kOverallTableFile, UpdateHighScoreTable(g, kOverallTableFile));
+    s.stats.slot[kTotalPlayersStat].holder = kEveryoneHolder;
+    s.stats.slot[kAverageProfitStat].holder = kEveryoneHolder;
     note(kStatsFile, SaveStats(g));
-    if (s.day == 28) note(kDay28TableFile, Update28DayTable(g));
-    if (s.day == 56) note(kDay56TableFile, Update56DayTable(g));
+    if (s.day == 28) note(kDay28TableFile, UpdateHighScoreTable(g, kDay28TableFile));
+    if (s.day == 56) note(kDay56TableFile, UpdateHighScoreTable(g, kDay56TableFile));
   }
+  if (g.onRecordsWritten != nullptr) g.onRecordsWritten(g);
   g.recordsWritten = true;
   ReleaseSignals();
   return first;
@@ -131,7 +133,7 @@ void EndOfGameResults(Game& g) {
   GameState& s = g.state;
   Console& con = g.console;
   ClearScreen(con);
-  SetColour(con, 7);
+  SetColour(con, kLightGrey);
   PrintText(con, " The results:");
   EndLine(con);
 
@@ -139,7 +141,7 @@ void EndOfGameResults(Game& g) {
     ValuePlayer(g, p);
     const float shown = ShownProfitPerDay(g, p);
     ShowResultLine(g, p, shown);
-    ColourStripe(con, 9, 1);
+    ColourStripe(con, kLightBlue, kBlue);
     EndLine(con);
   }
 
@@ -160,6 +162,7 @@ void EndOfGameResults(Game& g) {
     ShowHighScores(con, s.highScores, "56th Day High Scores");
     PressReturn(con);
   }
+  ComputeAverageProfit(g);
   ShowStatistics(g);
   PressReturn(con);
 }

@@ -1,7 +1,12 @@
+// The end of a game: each player's result, the records written together,
+// then the high score tables and the statistics book on screen.
 #pragma once
 
 struct Game;
 
+// Values every player, shows the results, writes the record files and shows
+// the tables and the book. Draws and asks; every question comes after the
+// records are written, so an end of input here (InputEnded) loses nothing.
 void EndOfGameResults(Game& g);
 
 // Player p's profit per day as the results line shows it, in pounds: the

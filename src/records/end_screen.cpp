@@ -20,7 +20,7 @@ void EndScreen(Game& g) {
   Console& con = g.console;
   ClearScreen(con);
 
-  SetColour(con, 7);
+  SetColour(con, kLightGrey);
   PrintSpaces(con, 12);
   PrintText(con, s.titleText);
   PrintText(con, " v");
@@ -32,14 +32,14 @@ void EndScreen(Game& g) {
   EndLine(con);
   EndLine(con);
 
-  SetColour(con, 3);
+  SetColour(con, kCyan);
   PrintText(con, "Thanks for playing ");
   PrintText(con, s.titleText);
   PrintText(con, " - I hope you enjoyed it.");
   EndLine(con);
   EndLine(con);
 
-  SetColour(con, 2);
+  SetColour(con, kGreen);
   Line(con, "Interested in more games?");
   Line(con, "-------------------------");
   Line(con, "Newer versions of this game, and more games besides, are to be had from:");
@@ -47,7 +47,7 @@ void EndScreen(Game& g) {
   EndLine(con);
 
   // The descriptions line up at column 19, where the third one carries on.
-  SetColour(con, 3);
+  SetColour(con, kCyan);
   const std::size_t column = 16;
   const std::size_t pad = s.titleText.size() < column ? column - s.titleText.size() : 1;
   PrintText(con, s.titleText + std::string(pad, ' '));
@@ -58,7 +58,7 @@ void EndScreen(Game& g) {
   PrintText(con, "");
   EndLine(con);
 
-  SetColour(con, 2);
+  SetColour(con, kGreen);
   Line(con, "Disclaimer");
   Line(con, "----------");
   Line(con, "This software is provided 'as is'. I make no warranty,express or implied,");
@@ -70,6 +70,6 @@ void EndScreen(Game& g) {
        "loss.");
   EndLine(con);
 
-  SetColour(con, 3);
+  SetColour(con, kCyan);
   InputText(con, "Press [RETURN] to finish", false);
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "console/chance.h"
+#include "console/cp437.h"
 #include "console/screen.h"
 #include "console/record_file.h"
 #include "core/game.h"
@@ -14,16 +15,13 @@
 namespace {
 
 constexpr int kLinesPerEntry = 4;
+// The columns of the table screen; names run from column 1 after the place.
+constexpr int kSharesColumn = 32;
+constexpr int kYearColumn = 44;
+constexpr int kPerDayColumn = 59;
 // A result above this many pounds a day is not believed: it is entered and
 // cleared at once.
 constexpr float kMaxBelievedPerDay = 56;
-
-// Loads the table, enters every player and saves it again.
-Status UpdateTable(Game& g, const std::string& fileName) {
-  LoadHighScores(g, fileName);
-  for (int p = 1; p <= g.state.numPlayers; ++p) InsertHighScore(g, HighScoreCandidate(g, p));
-  return SaveHighScores(g, fileName);
-}
 
 }  // namespace
 
@@ -75,45 +73,48 @@ void InsertHighScore(Game& g, const HighScoreEntry& candidate) {
 
 void ShowHighScores(Console& con, const HighScoreTable& table, const std::string& title) {
   ClearScreen(con);
-  SetColour(con, 13);
+  SetColour(con, kLightMagenta);
   PrintText(con, title);
   EndLine(con);
-  Locate(con, 1, 32);
+  Locate(con, 1, kSharesColumn);
   PrintText(con, "# Shares");
   EndLine(con);
-  Locate(con, 1, 44);
+  Locate(con, 1, kYearColumn);
   PrintText(con, "Year");
   EndLine(con);
-  Locate(con, 1, 59);
+  Locate(con, 1, kPerDayColumn);
   PrintText(con, std::string(kPound) + " / day");
   EndLine(con);
 
   for (int i = 1; i <= kHighScoreEntries; ++i) {
     const HighScoreEntry& e = table.entry[i];
     const int row = i + 1;
-    SetColour(con, 14);
+    SetColour(con, kYellow);
     Locate(con, row, 1);
     PrintNumber(con, static_cast<float>(i));
     PrintText(con, ". ");
-    SetColour(con, 7);
+    SetColour(con, kLightGrey);
     PrintText(con, e.name);
     EndLine(con);
-    Locate(con, row, 32);
+    Locate(con, row, kSharesColumn);
     PrintFormatted(con, "#,###", e.shares);
     EndLine(con);
     if (e.year > 0) {
-      Locate(con, row, 44);
+      Locate(con, row, kYearColumn);
       PrintFormatted(con, "####", e.year);
       EndLine(con);
     }
-    Locate(con, row, 59);
-    PrintFormatted(con, e.perDay < 10 ? "\x9C#.##" : "\x9C##.##", e.perDay);
+    Locate(con, row, kPerDayColumn);
+    PrintFormatted(con, std::string(kPound) + (e.perDay < 10 ? "#.##" : "##.##"), e.perDay);
     EndLine(con);
   }
 }
 
-Status Update28DayTable(Game& g) { return UpdateTable(g, kDay28TableFile); }
-Status Update56DayTable(Game& g) { return UpdateTable(g, kDay56TableFile); }
+Status UpdateHighScoreTable(Game& g, const std::string& fileName) {
+  LoadHighScores(g, fileName);
+  for (int p = 1; p <= g.state.numPlayers; ++p) InsertHighScore(g, HighScoreCandidate(g, p));
+  return SaveHighScores(g, fileName);
+}
 
 float ProfitPencePerDay(const Game& g, int p) {
   const GameState& s = g.state;

@@ -1,3 +1,5 @@
+// The high score tables: the overall one and those of the games stopped on
+// day 28 and day 56, each in its file of the data folder.
 #pragma once
 
 #include <string>
@@ -21,8 +23,9 @@ Status SaveHighScores(Game& g, const std::string& fileName);
 void InsertHighScore(Game& g, const HighScoreEntry& candidate);
 // Draws a table screen (the caller loads the table first).
 void ShowHighScores(Console& con, const HighScoreTable& table, const std::string& title);
-Status Update28DayTable(Game& g);
-Status Update56DayTable(Game& g);
+// Loads a table file, enters every player in player order and saves it
+// again: the one way a table changes at the end of a game.
+Status UpdateHighScoreTable(Game& g, const std::string& fileName);
 
 // Player p's profit per day in pence, (finalWorth - starting cash) / day,
 // from which both the shown and the table figure are made.

@@ -8,12 +8,13 @@
 #include "console/screen.h"
 #include "console/record_file.h"
 #include "core/game.h"
+#include "core/stats.h"
 
 namespace {
 
 constexpr int kLinesPerSlot = 2;
 // Set in play, not at the end: the records a game keeps from its own days.
-constexpr int kInPlaySlots[] = {4, 8, 9};
+constexpr int kInPlaySlots[] = {kHighestPriceStat, kHighestDividendStat, kBestDividendPeriodStat};
 // A least-money record below this is a book that never had one.
 constexpr float kLeastMoneyFloor = 10;
 constexpr float kLeastMoneyStart = 30000;  // pence
@@ -27,7 +28,8 @@ decltype(StatsBook::slot) ReadSlots(Game& g) {
     slots[k].holder = RecordText(lines, kLinesPerSlot * k - 1);
     slots[k].value = RecordNumber(lines, kLinesPerSlot * k);
   }
-  if (slots[2].value < kLeastMoneyFloor) slots[2].value = kLeastMoneyStart;
+  StatsSlot& least = slots[kLeastMoneyStat];
+  if (least.value < kLeastMoneyFloor) least.value = kLeastMoneyStart;
   return slots;
 }
 
@@ -55,25 +57,29 @@ Status SaveStats(Game& g) {
   return WriteRecordFile(g.fileOps, g.dataDir, kStatsFile, lines);
 }
 
-void ShowStatistics(Game& g) {
+void ComputeAverageProfit(Game& g) {
   StatsBook& book = g.state.stats;
   // The game adds its own players before this, so the count is never 0 in
   // play; a damaged book must not make the average a NaN.
-  const float players = book.slot[6].value;
-  book.slot[7].value = players != 0 ? book.slot[20].value / players : 0;
+  const float players = book.slot[kTotalPlayersStat].value;
+  book.slot[kAverageProfitStat].value =
+      players != 0 ? book.slot[kProfitTotalStat].value / players : 0;
+}
 
+void ShowStatistics(Game& g) {
+  const StatsBook& book = g.state.stats;
   Console& con = g.console;
   ClearScreen(con);
-  SetColour(con, 7);
+  SetColour(con, kLightGrey);
   PrintText(con, "Statistics:");
   EndLine(con);
   EndLine(con);
   for (int k = 1; k <= kCategories; ++k) {
-    SetColour(con, 11);
+    SetColour(con, kLightCyan);
     EndLine(con);
     PrintText(con, book.categoryName[k]);
     PrintText(con, "  :");
-    SetColour(con, 9);
+    SetColour(con, kLightBlue);
     PrintNumber(con, book.slot[k].value);
     PrintText(con, "  (");
     PrintText(con, book.slot[k].holder);

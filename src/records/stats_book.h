@@ -19,5 +19,8 @@ void LoadStats(Game& g);
 void ReloadStats(Game& g);
 // Writes the book; prints nothing, the caller shows a failure.
 Status SaveStats(Game& g);
-// Computes slot 7 (the average profit) and draws the statistics screen.
+// Sets the average profit (slot 7) to the profit total over the player
+// count, just before the book is shown; the file keeps the one loaded.
+void ComputeAverageProfit(Game& g);
+// Draws the statistics screen (it clears the screen first).
 void ShowStatistics(Game& g);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "console/cp437.h"
 #include "console/screen.h"
 #include "console/screen_routines.h"
 #include "core/game.h"
@@ -13,8 +14,7 @@ namespace {
 constexpr int kFirstSlotRow = 3;
 constexpr int kPriceColumn = 42;
 constexpr int kDividendColumn = 50;
-constexpr int kIncomeColour = 12;
-constexpr int kDividendRecord = 9;  // "Most profit in one dividend session"
+constexpr int kIncomeColour = kLightRed;
 
 void ListSlot(Game& g, int c) {
   Console& con = g.console;
@@ -63,7 +63,7 @@ void DividendAwards(Game& g) {
   GameState& s = g.state;
 
   ClearScreen(con);
-  SetColour(con, 7);
+  SetColour(con, kLightGrey);
   PrintText(con, "Dividend awards " + std::string(44, '*'));
   EndLine(con);
   for (int c = 1; c <= kSlots; ++c) ListSlot(g, c);
@@ -75,7 +75,7 @@ void DividendAwards(Game& g) {
   EndLine(con);
   for (int p = 1; p <= s.numPlayers; ++p) {
     const Player& player = s.players[p];
-    SetColour(con, 7);
+    SetColour(con, kLightGrey);
     PrintText(con, player.playerName);
     PrintText(con, "   made   ");
     SetColour(con, kIncomeColour);
@@ -84,8 +84,8 @@ void DividendAwards(Game& g) {
     PrintFormatted(con, "##.##", amount);
     EndLine(con);
     // Strict: an equal amount leaves the record with whoever set it first.
-    if (amount > s.stats.slot[kDividendRecord].value)
-      RecordStat(g, kDividendRecord, amount, player.playerName);
+    if (amount > s.stats.slot[kBestDividendPeriodStat].value)
+      RecordStat(g, kBestDividendPeriodStat, amount, player.playerName);
   }
   PressReturn(con);
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "console/cp437.h"
 #include "console/input.h"
 #include "console/screen.h"
 #include "core/game.h"
@@ -35,7 +36,7 @@ void PlayerTrade(Game& g, int p) {
   }
 
   Locate(con, kFirstDialogueRow, 1);
-  SetColour(con, 7);
+  SetColour(con, kLightGrey);
   PrintText(con, player.playerName);
   PrintText(con, std::string(" you have ") + kPound);
   PrintFormatted(con, "###.##", static_cast<float>(double(player.money) / 100));

@@ -12,7 +12,7 @@ constexpr int kDividendColumn = 45;
 constexpr int kYieldColumn = 59;
 constexpr int kFirstSlotRow = 3;
 constexpr int kFirstPlayerRow = 13;
-constexpr int kEmptyMarkColour = 4;
+constexpr int kEmptyMarkColour = kRed;
 
 int HoldingColumn(int slot) {
   return 5 * slot + 22;
@@ -22,7 +22,7 @@ void DrawHeading(Game& g) {
   Console& con = g.console;
   const GameState& s = g.state;
   Locate(con, 1, 1);
-  SetColour(con, 7);
+  SetColour(con, kLightGrey);
   PrintText(con, "Trading floor:   ");
   if (s.daysToDividend > 0) {
     PrintNumber(con, static_cast<float>(s.daysToDividend));
@@ -39,11 +39,7 @@ void DrawHeading(Game& g) {
 
 void DrawSlotLine(Game& g, int c) {
   Console& con = g.console;
-  CompanySlot& slot = g.state.slots[c];
-  // Worked out on every call, shown only on dividend day.
-  slot.yieldPercent =
-      slot.price > 0 ? static_cast<float>(100.0 * (double(slot.dividend) / slot.price)) : 0.0f;
-
+  const CompanySlot& slot = g.state.slots[c];
   const int row = kFirstSlotRow + c - 1;
   SetColour(con, SlotColour(g.state, c));
   Locate(con, row, 1);
@@ -74,7 +70,7 @@ void DrawHoldings(Game& g, int p) {
   Console& con = g.console;
   const GameState& s = g.state;
   const int row = kFirstPlayerRow + p - 1;
-  SetColour(con, 7);
+  SetColour(con, kLightGrey);
   Locate(con, row, 1);
   PrintText(con, s.players[p].playerName);
   EndLine(con);
@@ -95,10 +91,18 @@ void DrawHoldings(Game& g, int p) {
 
 }  // namespace
 
+void ComputeYields(GameState& s) {
+  for (int c = 1; c <= kSlots; ++c) {
+    CompanySlot& slot = s.slots[c];
+    slot.yieldPercent =
+        slot.price > 0 ? static_cast<float>(100.0 * (double(slot.dividend) / slot.price)) : 0.0f;
+  }
+}
+
 // Drawn over whatever the previous turn left: nothing here clears the screen.
 void TradingFloorScreen(Game& g) {
   DrawHeading(g);
-  ColourStripe(g.console, 9, 14);
+  ColourStripe(g.console, kLightBlue, kYellow);
   for (int c = 1; c <= kSlots; ++c) DrawSlotLine(g, c);
   for (int p = 1; p <= g.state.numPlayers; ++p) DrawHoldings(g, p);
 }

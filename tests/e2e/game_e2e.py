@@ -11,6 +11,12 @@ usage: game_e2e.py BINARY VARIANT, VARIANT one of
   c-locale       LC_ALL=C, the same game
   six            six players with names too long (cut to 20), results scrolling
   day28          one player passing every turn up to day 28
+  rows24         the default game on a terminal of 80 x 24, which must show
+                 every screen all the same (the game never writes row 25)
+  pages          the default game with the help and the chart looked at on
+                 many prompts, half-way through answers: each time the pane
+                 comes back as it was, and the screen log and the record
+                 files are those of the same game played without them
 Exits 77 (skipped) when tmux or the terminal type is missing."""
 
 import os
@@ -18,8 +24,9 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from screen_log import (FINISH, NAME, STOP_NOW, ScriptedPlayer, arguments, check,  # noqa: E402
-                        check_record_files, read_log)
-from tmux_pane import SGR, SKIP, PaneGame, check_restored, has_terminfo, in_tmux  # noqa: E402
+                        check_record_files, play as play_plain, read_log, record_state)
+from tmux_pane import (PAGE_VISITS, SGR, SKIP, PaneGame, check_restored,  # noqa: E402
+                       has_terminfo, in_tmux)
 
 
 def check_eight_colours(game):
@@ -43,12 +50,14 @@ def check_floor(game, snap, colour):
                   % (ch, fg, bg, sector))
 
 
-def play(game, player, colour, day28=False, eight=False):
+def play(game, player, colour, day28=False, eight=False, pages=False):
     seen = set()
+    visits = 0
     while True:
         snap = game.next()
         kind = snap.kind()
         game.check_colours(snap, colour)
+        check(snap.shown()[24] == "", "prompt %d writes row 25" % snap.k)
         if snap.k == 1:
             if eight:
                 check_eight_colours(game)
@@ -86,9 +95,18 @@ def play(game, player, colour, day28=False, eight=False):
             seen.add("results")
         if kind == "pause" and snap.heading("Statistics:"):
             seen.add("statistics")
-        game.type(player.answer(snap))
+        answer = player.answer(snap)
+        if pages and snap.k % 3 == 0:
+            half = answer[:len(answer) // 2 + 1]
+            game.type_part(snap, half)
+            steps, close = PAGE_VISITS[visits % len(PAGE_VISITS)]
+            game.visit_page(steps, close)
+            visits += 1
+            answer = answer[len(half):]
+        game.type(answer)
         if kind == "finish":
             break
+    check(not pages or visits >= 15, "the pages were looked at only %d times" % visits)
     want = {"floor", "news", "dividends", "results", "tables", "statistics", "finish"}
     if day28:
         want.add("stop-now")
@@ -110,7 +128,7 @@ def main():
     elif variant == "c-locale":
         # A locale without UTF-8: the terminal still speaks it.
         env_lines.append("export LC_ALL=C")
-    elif variant not in ("default", "six", "day28"):
+    elif variant not in ("default", "six", "day28", "rows24", "pages"):
         print(__doc__, file=sys.stderr)
         return 2
     day28 = variant == "day28"
@@ -122,9 +140,10 @@ def main():
 
     def whole_game(tmux, workdir):
         game = PaneGame(tmux, "game", workdir, binary,
-                        "--seed 7 --no-delay --data-dir '%s'" % workdir, env_lines)
+                        "--seed 7 --no-delay --data-dir '%s'" % workdir, env_lines,
+                        height=24 if variant == "rows24" else 25)
         names = list(player.names)
-        play(game, player, colour, day28, variant == "screen")
+        play(game, player, colour, day28, variant == "screen", variant == "pages")
         floor = next(sn for sn in read_log(game.log) if sn.kind() == "slot")
         for p, name in enumerate(names):
             check(floor.glyphs[12 + p][:26] == name[:20].ljust(26),
@@ -135,6 +154,15 @@ def main():
         check_record_files(workdir, "TICKR428.TXT" if day28 else None)
         check(day28 == os.path.exists(os.path.join(workdir, "TICKR428.TXT")),
               "the 28th day table file")
+        if variant == "pages":
+            plain = os.path.join(workdir, "without-pages")
+            os.mkdir(plain)
+            status, err, _ = play_plain(binary, plain, ScriptedPlayer(names=names))
+            check(status == 0, "the game without pages ended with %d: %s" % (status, err))
+            with open(game.log, "rb") as f, open(os.path.join(plain, "LOG"), "rb") as g:
+                check(f.read() == g.read(), "the screen log differs from the game's without pages")
+            check(record_state(workdir) == record_state(plain),
+                  "the record files differ from the game's without pages")
         print("passed:", variant)
 
     return in_tmux("tickerhouse-game-", whole_game, " (%s)" % variant)

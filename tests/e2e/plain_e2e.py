@@ -8,8 +8,9 @@
   hostile-files   names in record files carrying escape sequences and
                   control or bidirectional characters never reach the output
                   as control codes, neither in plain mode nor in a terminal
-  unwritable      a data folder that cannot be written: the message, the
-                  game goes on, status 4
+  unwritable      a data folder that cannot hold the records stops the
+                  program before the title, status 2; a disk that fills
+                  during the game: the message, the game goes on, status 4
 usage: plain_e2e.py BINARY FAULT SHIM (SHIM: the raise_in_fsync library or
 "none"). Exits 77 (skipped) where a fault cannot be staged here."""
 
@@ -23,7 +24,8 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from screen_log import (INPUT_ENDED, ScriptedPlayer, arguments, check,  # noqa: E402
-                        check_record_files, play, record_state, run_test, shell_status)
+                        check_record_files, play, record_state, run_test, shell_status,
+                        write_record)
 from tmux_pane import SKIP, PaneGame, Tmux  # noqa: E402
 
 
@@ -144,14 +146,12 @@ def hostile_table(folder):
     for i in range(20):
         name = HOSTILE[i] if i < len(HOSTILE) else b"Filler %d" % i
         lines += [name, b" %d " % (90 - i), b" 2020 ", b" 1 "]
-    with open(os.path.join(folder, "TICKR4.TXT"), "wb") as f:
-        f.write(b"\r\n".join(lines) + b"\r\n")
+    write_record(os.path.join(folder, "TICKR4.TXT"), lines)
     # The statistics book: record values no game beats, so the holders show.
     lines = []
     for i in range(20):
         lines += [HOSTILE[i % len(HOSTILE)], b" 1E+30 "]
-    with open(os.path.join(folder, "TICKR4.TK4"), "wb") as f:
-        f.write(b"\r\n".join(lines) + b"\r\n")
+    write_record(os.path.join(folder, "TICKR4.TK4"), lines)
 
 
 def check_no_controls(data, where):
@@ -222,36 +222,94 @@ def fault_hostile_files(binary, workdir, shim):
     return 0
 
 
+def fill(folder):
+    """Fills the file system of the folder to the last byte."""
+    fd = os.open(os.path.join(folder, "filler"), os.O_WRONLY | os.O_CREAT, 0o644)
+    try:
+        for size in (65536, 4096, 1):
+            while True:
+                try:
+                    os.write(fd, b"x" * size)
+                except OSError:
+                    break
+    finally:
+        os.close(fd)
+
+
+def mount_tmpfs(mount, options):
+    os.mkdir(mount)
+    return subprocess.run(["mount", "-t", "tmpfs", "-o", options, "tmpfs", mount],
+                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0
+
+
 def fault_unwritable(binary, workdir, shim):
+    # At start: a data folder that cannot hold the records stops the program
+    # before the title, with one line and status 2.
     cases = []
     blocker = os.path.join(workdir, "a-file")
     with open(blocker, "w") as f:
         f.write("not a folder\n")
-    cases.append(("under a regular file", os.path.join(blocker, "data")))
-    mount = os.path.join(workdir, "ro")
-    os.mkdir(mount)
-    mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "ro,size=64k", "tmpfs", mount],
-                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0
-    if mounted:
-        cases.append(("a read-only file system", mount))
+    cases.append(("that is a regular file", blocker, "Not a directory"))
+    cases.append(("under a regular file", os.path.join(blocker, "data"), "Not a directory"))
+    cases.append(("that does not exist", os.path.join(workdir, "no-such"),
+                  "No such file or directory"))
+    read_only = os.path.join(workdir, "ro")
+    mounted = []
+    if mount_tmpfs(read_only, "ro,size=64k"):
+        mounted.append(read_only)
+        cases.append(("on a read-only file system", read_only, "Read-only file system"))
     else:
-        print("cannot mount a read-only file system here: that case skipped")
+        print("cannot mount a file system here: those cases skipped")
     try:
-        for what, data_dir in cases:
+        for what, data_dir, reason in cases:
             folder = os.path.join(workdir, "run-" + what.replace(" ", "-"))
             os.mkdir(folder)
             status, err, snaps = play(binary, folder, ScriptedPlayer(),
                                       extra=["--data-dir", data_dir])
-            check(status == 4, "%s: status %d %r" % (what, status, err))
-            check(snaps[-1].kind() == "finish", "%s: the game did not go on" % what)
-            with open(os.path.join(folder, "stdout"), encoding="utf-8") as f:
-                out = f.read()
-            for file in ("TICKR4.TXT", "TICKR4.TK4"):
-                check(re.search(r"Could not save (\S*/)?%s: \S" % re.escape(file), out),
-                      "%s: no message for %s" % (what, file))
+            check(status == 2, "a data folder %s: status %d %r" % (what, status, err))
+            check(err == "tickerhouse: cannot use the data folder %s: %s\n" % (data_dir, reason),
+                  "a data folder %s: %r" % (what, err))
+            check(snaps == [], "a data folder %s: the game started" % what)
+            with open(os.path.join(folder, "stdout"), "rb") as f:
+                check(f.read() == b"", "a data folder %s: the title was shown" % what)
             print("passed: a data folder %s" % what)
+
+        # During the game: a disk that fills before the records phase. The
+        # messages, the game goes on, status 4, the old files whole.
+        full = os.path.join(workdir, "full")
+        if not mount_tmpfs(full, "size=256k"):
+            return 0
+        mounted.append(full)
+        folder = os.path.join(workdir, "run-full")
+        os.mkdir(folder)
+        for name in ("TICKR4.TXT", "TICKR4.TK4"):
+            with open(os.path.join(full, name), "wb") as f:
+                f.write(b"old\r\n")
+
+        def fill_at_the_stop(player, snap):
+            if snap.kind() == "yesno":
+                # The save goes first, so that no space comes free later.
+                os.unlink(os.path.join(full, "TICKR4.SAV"))
+                fill(full)
+            return None
+        status, err, snaps = play(binary, folder, ScriptedPlayer(),
+                                  extra=["--data-dir", full], cut=fill_at_the_stop)
+        check(status == 4, "a disk that fills: status %d %r" % (status, err))
+        check(snaps[-1].kind() == "finish", "a disk that fills: the game did not go on")
+        with open(os.path.join(folder, "stdout"), encoding="utf-8") as f:
+            out = f.read()
+        for name in ("TICKR4.TXT", "TICKR4.TK4"):
+            # (the rest of the message wraps to the next row)
+            check(re.search(r"Could not save %s: No space" % re.escape(os.path.join(full, name)),
+                            out), "a disk that fills: no message for %s" % name)
+            with open(os.path.join(full, name), "rb") as f:
+                check(f.read() == b"old\r\n", "a disk that fills: %s changed" % name)
+        left = sorted(set(os.listdir(full)) - {"filler", "TICKR4.TXT", "TICKR4.TK4",
+                                               "TICKR4.SAV"})
+        check(left == [], "a disk that fills left files behind: %s" % left)
+        print("passed: a disk that fills during the game")
     finally:
-        if mounted:
+        for mount in mounted:
             subprocess.run(["umount", mount])
     return 0
 

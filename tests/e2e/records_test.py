@@ -9,15 +9,8 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from screen_log import Failure, ScreenPlayer, arguments, check, play, run_test  # noqa: E402
-
-
-def lines_of(path):
-    with open(path, "rb") as f:
-        data = f.read()
-    if not data.endswith(b"\r\n") or data.replace(b"\r\n", b"").find(b"\n") >= 0:
-        raise Failure("%s does not end every line with CR LF" % path)
-    return data.decode("utf-8").split("\r\n")[:-1]
+from screen_log import (Failure, ScreenPlayer, arguments, check, play,  # noqa: E402
+                        record_lines, run_test)
 
 
 def shown(snapshots, heading):
@@ -41,8 +34,8 @@ def main():
         run(("Ann", "Bob"), 12, "first.log")
         files = sorted(f for f in os.listdir(folder) if f.startswith("TICKR4"))
         check(files == ["TICKR4.TK4", "TICKR4.TXT"], "day 12 wrote %s" % files)
-        check(len(lines_of(os.path.join(folder, "TICKR4.TXT"))) == 80, "the table is not 80 lines")
-        book = lines_of(os.path.join(folder, "TICKR4.TK4"))
+        check(len(record_lines(os.path.join(folder, "TICKR4.TXT"))) == 80, "the table is not 80 lines")
+        book = record_lines(os.path.join(folder, "TICKR4.TK4"))
         check(len(book) == 40, "the book is not 40 lines")
         check(book[11] == " 2 " and book[10] == "Everyone since  1998",
               "total players: %r held by %r" % (book[11], book[10]))
@@ -60,7 +53,7 @@ def main():
 
         third = run(("Eve",), 56, "third.log")
         check(os.path.exists(os.path.join(folder, "TICKR456.TXT")), "day 56 wrote no day table")
-        check(len(lines_of(os.path.join(folder, "TICKR456.TXT"))) == 80, "day 56's table size")
+        check(len(record_lines(os.path.join(folder, "TICKR456.TXT"))) == 80, "day 56's table size")
         stats = "\n".join(shown(third, "Statistics:"))
         check("Longest playing time  : 56 " in stats and "(Eve  " in stats,
               "the longest game is not Eve's 56 days")

@@ -12,17 +12,16 @@ import os
 import signal
 import sys
 import tempfile
+import threading
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from screen_log import ScreenPlayer, arguments, check, play, run_test  # noqa: E402
+from screen_log import ScreenPlayer, arguments, check, play, record_lines, run_test  # noqa: E402
 
 SEED = "4242"
 
 
 def total_players(folder):
-    with open(os.path.join(folder, "TICKR4.TK4"), encoding="utf-8", newline="") as f:
-        lines = f.read().split("\r\n")
-    return float(lines[11])  # slot 6's value
+    return float(record_lines(os.path.join(folder, "TICKR4.TK4"))[11])  # slot 6's value
 
 
 def main():
@@ -69,8 +68,65 @@ def main():
                   "%s: the finished game left a save" % what)
             check(total_players(folder) == 2, "%s: players counted %s times"
                   % (what, total_players(folder)))
-    print("resume: 3 interruptions continued exactly")
+        results_signal(binary, top)
+        two_resumes(binary, top)
+    print("resume: 3 interruptions continued exactly, a game cut off in its results offered "
+          "again, two resumes of one save continued once")
     return 0
+
+
+def results_signal(binary, top):
+    """SIGHUP one second into the results' pause: the records are not yet
+    written, so the next start offers the game again, at its last day."""
+    folder = os.path.join(top, "results")
+    os.mkdir(folder)
+    player = ScreenPlayer(stop_day=20)
+    status, err, _ = play(binary, folder, player, seed=SEED, delays=True,
+                          cut=lambda p, s: (1.0, signal.SIGHUP)
+                          if s.kind() == "yesno" and p.day >= p.stop_day else None)
+    check(status == -signal.SIGHUP, "SIGHUP in the results: exit %d (%s)" % (status, err))
+    check(os.path.exists(os.path.join(folder, "TICKR4.SAV")), "SIGHUP in the results: no save")
+    check(not os.path.exists(os.path.join(folder, "TICKR4.TK4")),
+          "SIGHUP in the results: a record file was written")
+    status, err, snaps = play(binary, folder, ScreenPlayer(stop_day=20), seed=SEED)
+    check(snaps and snaps[0].glyphs[0].startswith("A game saved on day 20 can be continued."),
+          "the game cut off in its results was not offered again: %r"
+          % (snaps[0].glyphs[0] if snaps else None))
+    check(status == 0, "the game offered again ended with %d (%s)" % (status, err))
+    check(total_players(folder) == 2, "after the results' signal: players counted %s times"
+          % total_players(folder))
+    check(not os.path.exists(os.path.join(folder, "TICKR4.SAV")), "a finished game left a save")
+
+
+def two_resumes(binary, top):
+    """Two --resume of one save at once: one continues it, the other finds it
+    held and starts a new game; the result is entered once."""
+    folder = os.path.join(top, "twice")
+    os.mkdir(folder)
+    play(binary, folder, ScreenPlayer(), seed=SEED,
+         cut=lambda p, s: "eof" if s.day() == 9 else None)
+    check(os.path.exists(os.path.join(folder, "TICKR4.SAV")), "two resumes: no save to resume")
+    runs = {}
+
+    def run(name):
+        # A new game ends at its first prompt; the resumed one plays to its end.
+        runs[name] = play(binary, folder, ScreenPlayer(), seed=SEED, extra=["--resume"],
+                          log=os.path.join(top, "twice-%s.log" % name),
+                          cut=lambda p, s: "eof" if s.kind() == "players" else None)
+
+    threads = [threading.Thread(target=run, args=(name,)) for name in ("a", "b")]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    firsts = sorted(runs[name][2][0].kind() for name in runs)
+    check(firsts == ["players", "slot"], "two resumes: the games began with %s" % firsts)
+    check(sorted(runs[name][0] for name in runs) == [0, 1],
+          "two resumes: exit statuses %s" % [runs[name][0] for name in runs])
+    check(total_players(folder) == 2, "two resumes: players counted %s times"
+          % total_players(folder))
+    left = sorted(set(os.listdir(folder)) - {"TICKR4.TK4", "TICKR4.TXT"})
+    check(left == ["LOG", "stderr", "stdout"], "two resumes left %s" % left)
 
 
 if __name__ == "__main__":

@@ -21,7 +21,8 @@ SELL = "Sell how many? "
 PAUSE = "Press RETURN to continue"
 YES_NO = "Yes (Y) or No (N) ? "
 FINISH = "Press [RETURN] to finish"
-NOTICE_TEXT = "Please make the terminal at least 80 x 25"
+NOTICE_TEXT = "Please make the terminal at least 80 x 24"
+KEY_LINE = "F1 or Tab help   F2 chart"  # row 25 of a terminal that has one
 STOP_NOW = "STOP NOW! For an extra hi-score table!"
 INPUT_ENDED = "tickerhouse: input ended; game abandoned, records unchanged"
 KINDS = ((PLAYERS, "players"), (NAME, "name"), (SLOT, "slot"), (BUY, "buy"), (SELL, "sell"),
@@ -230,21 +231,24 @@ class ScreenPlayer:
         return ""  # Press RETURN, the closing prompt
 
 
-def play(binary, folder, player, log=None, extra=(), seed="7", cut=None, env=None):
+def play(binary, folder, player, log=None, extra=(), seed="7", cut=None, env=None, delays=False):
     """Plays a game in plain mode with its records in the folder, answering
     every prompt by the player; its output goes to the folder's files stdout
     and stderr, its screen log to log (the folder's LOG unless given).
     cut(player, snapshot), asked once the player has its answer, may give
     "eof" to close the input or a signal number to send instead of the
-    answer. Gives (status, stderr, snapshots); the status of a game ended by
-    a signal is minus the signal."""
+    answer, or (seconds, signal) to send the signal that long after the
+    answer. The game runs with --no-delay unless `delays`. Gives (status,
+    stderr, snapshots); the status of a game ended by a signal is minus the
+    signal."""
     log = log or os.path.join(folder, "LOG")
     if os.path.exists(log):
         os.unlink(log)
     err_path = os.path.join(folder, "stderr")
     with open(os.path.join(folder, "stdout"), "wb") as out, open(err_path, "wb") as err:
-        proc = subprocess.Popen([binary, "--seed", seed, "--no-delay", "--plain", "--data-dir",
-                                 folder, "--screen-log", log] + list(extra),
+        proc = subprocess.Popen([binary, "--seed", seed] + ([] if delays else ["--no-delay"]) +
+                                ["--plain", "--data-dir", folder, "--screen-log", log] +
+                                list(extra),
                                 stdin=subprocess.PIPE, stdout=out, stderr=err, env=env)
         k = 0
         try:
@@ -257,6 +261,12 @@ def play(binary, folder, player, log=None, extra=(), seed="7", cut=None, env=Non
                 what = cut(player, snap) if cut else None
                 if what == "eof":
                     proc.stdin.close()
+                    break
+                if isinstance(what, tuple):
+                    proc.stdin.write((answer + "\n").encode("utf-8"))
+                    proc.stdin.flush()
+                    time.sleep(what[0])  # the point in the game is a time
+                    proc.send_signal(what[1])
                     break
                 if what is not None:
                     proc.send_signal(what)
@@ -300,13 +310,27 @@ def record_state(folder):
     return state
 
 
+def record_lines(path):
+    """The lines of a record file as text; a Failure unless every line ends
+    with CR LF and the file is UTF-8."""
+    with open(path, "rb") as f:
+        data = f.read()
+    check(data.endswith(b"\r\n") and data.count(b"\n") == data.count(b"\r\n"),
+          "%s does not end every line with CR LF" % path)
+    try:
+        return data.decode("utf-8").split("\r\n")[:-1]
+    except UnicodeDecodeError:
+        raise Failure("%s is not UTF-8" % path)
+
+
+def write_record(path, lines):
+    """Writes lines of bytes as a record file stands on disk, CR LF after each."""
+    with open(path, "wb") as f:
+        f.write(b"".join(line + b"\r\n" for line in lines))
+
+
 def check_record_files(folder, day_table=None):
-    for name, lines in (("TICKR4.TXT", 80), ("TICKR4.TK4", 40)) + \
+    for name, count in (("TICKR4.TXT", 80), ("TICKR4.TK4", 40)) + \
             (((day_table, 80),) if day_table else ()):
-        with open(os.path.join(folder, name), "rb") as f:
-            data = f.read()
-        check(data.endswith(b"\r\n"), "%s does not end with CR LF" % name)
-        check(data.count(b"\r\n") == lines and data.count(b"\n") == lines,
-              "%s has %d CR LF and %d LF, not %d lines" % (name, data.count(b"\r\n"),
-                                                            data.count(b"\n"), lines))
-        data.decode("utf-8")
+        lines = record_lines(os.path.join(folder, name))
+        check(len(lines) == count, "%s has %d lines, not %d" % (name, len(lines), count))

@@ -125,6 +125,19 @@ def scenario_suspend(tmux, binary, workdir, records):
     print("passed: suspend")
 
 
+def notice_shown(screen, width, height):
+    """The size notice on a pane, broken between words: read row after row
+    it is the whole sentence (as much as the rows hold), and "80 x 24"
+    stands on one row."""
+    rows = [r.rstrip() for r in screen.split("\n")[:height]]
+    text = " ".join(r for r in rows if r)
+    if SLOT in screen or any(len(r) > width for r in rows):
+        return False
+    if not (NOTICE_TEXT.startswith(text) and text):
+        return False
+    return len(text) < len(NOTICE_TEXT) or any(r.endswith("80 x 24") for r in rows)
+
+
 def scenario_resize(tmux, binary, workdir, records):
     game = PaneGame(tmux, "resize", workdir, binary, "--seed 7 --no-delay --data-dir .")
     player = ScriptedPlayer()
@@ -138,17 +151,17 @@ def scenario_resize(tmux, binary, workdir, records):
     want = snap.shown()
     want[snap.row - 1] = typed
     game.wait_row(snap.row, typed, "the half answer")
-    for width, height in ((80, 25), (40, 10), (1, 1), (79, 24), (100, 30)):
+    for width, height in ((80, 25), (40, 10), (1, 1), (79, 24), (80, 23), (12, 20), (80, 24),
+                          (100, 30)):
         tmux.resize(game.name, width, height)
-        if width < 80 or height < 25:
+        if width < 80 or height < 24:
             # A 1 x 1 terminal has only its last cell, which curses leaves
             # empty; the game must live on all the same.
-            part = NOTICE_TEXT[:width] if width > 1 else ""
-            tmux.wait(game.name, lambda s: s.startswith(part) and SLOT not in s,
-                      "the notice at %dx%d" % (width, height))
+            if width > 1:
+                tmux.wait(game.name, lambda s: notice_shown(s, width, height),
+                          "the notice at %dx%d" % (width, height))
             continue
-        game.wait_rows(want + [""] * (height - 25), (snap.row, snap.col + 2),
-                       "at %dx%d" % (width, height))
+        game.wait_rows(want, (snap.row, snap.col + 2), "at %dx%d" % (width, height))
     tmux.keys(game.name, "-l", "999")
     tmux.keys(game.name, "Enter")
     snap = game.next()

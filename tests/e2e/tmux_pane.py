@@ -10,7 +10,7 @@ import sys
 import tempfile
 import time
 
-from screen_log import TIMEOUT, Failure, check, wait_snapshot
+from screen_log import KEY_LINE, TIMEOUT, Failure, check, wait_snapshot
 
 SKIP = 77  # the exit status of a test that cannot run here
 POLL = 0.01  # a poll interval, not a wait for the program
@@ -199,6 +199,15 @@ def check_restored(modes, screen=""):
               "the terminal was not restored (%s): %s\n%s" % (mode, modes, screen))
 
 
+HELP_TITLE = "How to play Tickerhouse"
+CHART_TITLE = "Market index (FTSE)"
+# Ways to look at the pages, each closed another way.
+PAGE_VISITS = (([("F1", HELP_TITLE)], "Escape"),
+               ([("Tab", HELP_TITLE)], "Enter"),
+               ([("F2", CHART_TITLE)], "F2"),
+               ([("F2", CHART_TITLE), ("F1", HELP_TITLE)], "F1"),
+               ([("Tab", HELP_TITLE), ("F2", CHART_TITLE)], "Escape"))
+
 # The rows of the title's stripes and the two colours each alternates.
 TITLE_STRIPES = ((1, {10, 15}), (2, {9, 14}), (6, {9, 14}), (7, {10, 15}))
 
@@ -230,9 +239,21 @@ class PaneGame:
         """Waits until the row reads the line, blanks stripped."""
         return self.tmux.wait(self.name, lambda s: s.split("\n")[row - 1].rstrip() == line, what)
 
-    def wait_rows(self, want, cursor, what):
-        """Waits until the pane's first rows are want, blanks stripped, with
-        the cursor at (row, column)."""
+    def size(self):
+        out = self.tmux.run("display-message", "-p", "-t", self.name,
+                            "#{pane_width} #{pane_height}")
+        width, height = out.split()
+        return int(width), int(height)
+
+    def wait_rows(self, game_rows, cursor, what):
+        """Waits until the pane shows the game's rows 1 to 24, blanks
+        stripped, with the cursor at (row, column); below them the key line
+        on row 25 where the pane has one, and nothing else."""
+        _, height = self.size()
+        want = (list(game_rows[:24]) + [""] * 24)[:24]
+        if height > 24:
+            want += [KEY_LINE] + [""] * (height - 25)
+        want = want[:height]
         deadline = time.monotonic() + TIMEOUT
         while True:
             rows = [r.rstrip() for r in self.text().split("\n")[:len(want)]]
@@ -284,6 +305,34 @@ class PaneGame:
 
     def cells(self):
         return pane_cells(self.tmux.escaped(self.name))
+
+    def type_part(self, snap, typed):
+        """Types part of an answer and waits for its echo after the prompt."""
+        if not typed:
+            return
+        prefix = snap.shown()[snap.row - 1].ljust(80)[:snap.col - 1] + typed
+        self.tmux.keys(self.name, "-l", typed)
+        self.tmux.wait(self.name, lambda s: s.split("\n")[snap.row - 1].startswith(prefix),
+                       "the echo of %r" % typed)
+
+    def visit_page(self, steps, close):
+        """Opens pages over the game: steps is a list of (key, the title the
+        page then shows); close is the key that closes the last. The pane
+        must come back exactly as it was, colours and cursor included."""
+        before = self.tmux.escaped(self.name)
+        cursor = self.tmux.cursor(self.name)
+        for key, title in steps:
+            self.tmux.keys(self.name, key)
+            self.tmux.wait(self.name, lambda s: s.startswith(title), "%s giving %r" % (key, title))
+            check(self.text().split("\n")[23].startswith("Esc, Enter or F"),
+                  "the page does not say how to close it")
+        self.tmux.keys(self.name, close)
+        deadline = time.monotonic() + TIMEOUT
+        while self.tmux.escaped(self.name) != before or self.tmux.cursor(self.name) != cursor:
+            if time.monotonic() > deadline:
+                raise Failure("after %s and %s the pane is not as it was:\n%s\nbefore:\n%s"
+                              % ([k for k, _ in steps], close, self.text(), before))
+            time.sleep(POLL)
 
     def check_colours(self, snap, colour=True):
         """Every visible cell in its colour on black (or no colour at all),

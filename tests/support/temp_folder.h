@@ -8,17 +8,28 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "console/record_file.h"
+
+// The names in a folder, sorted.
+inline std::vector<std::string> NamesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(folder))
+    names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 struct TempFolder {
   std::string path;
   TempFolder() {
     char pattern[] = "/tmp/tickerhouse-test-XXXXXX";
     const char* made = mkdtemp(pattern);
-    path = made != nullptr ? made : "";
+    if (made == nullptr) throw std::runtime_error("cannot make a folder under /tmp");
+    path = made;
   }
   ~TempFolder() {
     std::error_code ec;
@@ -29,13 +40,7 @@ struct TempFolder {
 
   std::string File(const std::string& name) const { return path + "/" + name; }
   // The names in the folder, sorted.
-  std::vector<std::string> Names() const {
-    std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(path))
-      names.push_back(e.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
+  std::vector<std::string> Names() const { return NamesIn(path); }
 };
 
 inline void PutBytes(const std::string& path, const std::string& bytes) {

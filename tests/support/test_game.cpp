@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "console/chance.h"
 #include "core/builtin_data.h"
+#include "flow/saved_game.h"
 
 void ScriptedKeyboard::AddLine(const std::string& line) {
   for (char ch : line) keys_.push_back(Key{KeyKind::kChar, static_cast<unsigned char>(ch)});
@@ -53,10 +56,16 @@ float ScriptedRandom::Unit() {
 }
 
 void PromptRecorder::BeforeAnswer(const Screen& screen) {
-  std::string row;
-  for (const Cell& cell : screen.cells[screen.row - 1]) row.push_back(static_cast<char>(cell.ch));
-  row.erase(row.find_last_not_of(' ') + 1);
-  prompts.push_back(row);
+  prompts.push_back(TrimmedRow(screen, screen.row));
+}
+
+const Screen& ScreenAtAnswers::Last() const {
+  static const Screen kBlank;
+  if (screens.empty()) {
+    ADD_FAILURE() << "no answer was asked for";
+    return kBlank;
+  }
+  return screens.back();
 }
 
 float DrawFor(int k, int n) { return static_cast<float>((k - 0.5) / n); }
@@ -82,14 +91,47 @@ void TestGame::LoadBuiltInData() {
   ReadBuiltInData(game.state, reader);
 }
 
-void ListSlot(GameState& state, int c, const std::string& name, int sector, float price,
-              float dividend) {
+CompanySlot& ListSlot(GameState& state, int c, const std::string& name, int sector, float price,
+                      float dividend) {
   CompanySlot& slot = state.slots[c];
   slot.active = 1;
   slot.companyName = name;
   slot.sectorIndex = sector;
   slot.price = price;
   slot.dividend = dividend;
+  return slot;
+}
+
+namespace {
+
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t end = std::min(text.find('\n', at), text.size());
+    lines.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  return lines;
+}
+
+}  // namespace
+
+void ExpectSameSave(const Game& a, const Game& b) {
+  const std::string x = SavedGameText(a);
+  const std::string y = SavedGameText(b);
+  ASSERT_FALSE(x.empty()) << "the first game cannot be saved";
+  ASSERT_FALSE(y.empty()) << "the second game cannot be saved";
+  if (x == y) return;
+  const std::vector<std::string> xs = SplitLines(x);
+  const std::vector<std::string> ys = SplitLines(y);
+  int shown = 0;
+  for (std::size_t i = 0; i < xs.size() && i < ys.size() && shown < 10; ++i) {
+    if (xs[i] == ys[i]) continue;
+    ADD_FAILURE() << "saved line " << i + 1 << ": \"" << xs[i] << "\" against \"" << ys[i] << "\"";
+    ++shown;
+  }
+  EXPECT_EQ(xs.size(), ys.size()) << "saved lines";
 }
 
 std::string RowText(const Screen& screen, int row) {
@@ -98,15 +140,30 @@ std::string RowText(const Screen& screen, int row) {
   return text;
 }
 
+std::string TrimmedRow(const Screen& screen, int row) {
+  std::string text = RowText(screen, row);
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
 int CellColour(const Screen& screen, int row, int col) { return screen.cells[row - 1][col - 1].colour; }
 
 std::string ScreenText(const Screen& screen) {
   std::string text;
   for (int row = 1; row <= kScreenRows; ++row) {
-    std::string line = RowText(screen, row);
-    line.erase(line.find_last_not_of(' ') + 1);
     if (row > 1) text += "\n";
-    text += line;
+    text += TrimmedRow(screen, row);
   }
   return text;
+}
+
+std::string ScreenShot(const Screen& screen) {
+  std::string shot = ScreenText(screen) + "\n";
+  for (int row = 1; row <= kScreenRows; ++row) {
+    for (int col = 1; col <= kScreenCols; ++col)
+      shot.push_back(static_cast<char>('a' + CellColour(screen, row, col)));
+    shot += "\n";
+  }
+  return shot + std::to_string(screen.row) + " " + std::to_string(screen.col) + " " +
+         std::to_string(screen.colour);
 }

@@ -103,13 +103,32 @@ struct TestGame {
   void LoadBuiltInData();
 };
 
-// Lists slot c as a company of the given sector.
-void ListSlot(GameState& state, int c, const std::string& name, int sector, float price,
-              float dividend);
+// Keeps the whole screen as it stood at every answer.
+class ScreenAtAnswers : public Display {
+ public:
+  std::vector<Screen> screens;
+  void BeforeAnswer(const Screen& screen) override { screens.push_back(screen); }
+  // The screen of the last answer; a blank one, and a failure, before any.
+  const Screen& Last() const;
+};
+
+// Lists slot c as a company of the given sector; the other fields stay as
+// they were, for the caller to set.
+CompanySlot& ListSlot(GameState& state, int c, const std::string& name, int sector, float price,
+                      float dividend);
+
+// Compares two games by their whole saved text, line by line so that a
+// difference names its field: no field that a save holds goes unchecked.
+void ExpectSameSave(const Game& a, const Game& b);
 
 // Row `row` (1..25) of the screen as text (code page 437), trailing blanks kept.
 std::string RowText(const Screen& screen, int row);
+// The same with trailing blanks cut.
+std::string TrimmedRow(const Screen& screen, int row);
 // The colour of one cell.
 int CellColour(const Screen& screen, int row, int col);
 // Rows 1..25 joined with "\n", trailing blanks cut.
 std::string ScreenText(const Screen& screen);
+// Everything a player sees, to compare two screens: the text, then a letter
+// a cell for its colour ('a' is colour 0), then the cursor and the colour.
+std::string ScreenShot(const Screen& screen);

@@ -382,7 +382,7 @@ async function Help(browser, url) {
   await page.keyboard.type('3');
   await Idle(page);
   const before = await Shown(page);
-  for (const [open, close] of [['F1', 'Escape'], ['F1', 'F1'], ['F2', 'Enter']]) {
+  for (const [open, close] of [['F1', 'Escape'], ['F1', 'F1'], ['Tab', 'Tab'], ['F2', 'Enter']]) {
     await page.keyboard.press(open);
     await Idle(page);
     const help = await Shown(page);

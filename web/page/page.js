@@ -17,7 +17,9 @@
   // Where the record files live, in the module's file system, kept in
   // IndexedDB.
   const kDataDir = '/data';
-  const kRecordFiles = ['TICKR4.TXT', 'TICKR428.TXT', 'TICKR456.TXT', 'TICKR4.TK4', 'TICKR4.SAV'];
+  // The tables, the book, and the day's save with its index history.
+  const kRecordFiles = ['TICKR4.TXT', 'TICKR428.TXT', 'TICKR456.TXT', 'TICKR4.TK4', 'TICKR4.SAV',
+    'TICKR4.SAV.idx'];
   // An uploaded file larger than this is no record file of the game.
   const kMostUploadBytes = 1 << 20;
   const kNewGameFlag = 'tickerhouse-new-game';
@@ -118,6 +120,14 @@
     screenElement.style.fontSize = Math.max(4, Math.floor(probe * scale * 10) / 10) + 'px';
   }
 
+  // A message outside the game's screen, over it until the next key (null
+  // takes it away).
+  function Notice(text) {
+    const notice = document.getElementById('notice');
+    notice.hidden = text === null;
+    notice.textContent = text === null ? '' : text + ' (any key goes on)';
+  }
+
   // ---- keys ----
 
   function Deliver() {
@@ -167,6 +177,9 @@
     Escape: kKeyEscape,
     F1: kKeyHelp,
     F2: kKeyChart,
+    // As in the terminal, where some terminals keep F1 for themselves. Shift
+    // and Tab still moves out of the game to the bar.
+    Tab: kKeyHelp,
   };
 
   function OnKeyDown(e) {
@@ -179,7 +192,7 @@
     // arrives whole as text input below.
     if (e.isComposing || e.keyCode === 229) return;
     const named = kNamedKeys[e.key];
-    if (named !== undefined) {
+    if (named !== undefined && !(e.key === 'Tab' && e.shiftKey)) {
       e.preventDefault();
       Type(named);
       return;
@@ -419,7 +432,7 @@
   // The record file a name stands for (any folder, any letter case), or null.
   function RecordName(path) {
     const base = path.split(/[\\/]/).pop().toUpperCase();
-    return kRecordFiles.includes(base) ? base : null;
+    return kRecordFiles.find((name) => name.toUpperCase() === base) || null;
   }
 
   function Download() {
@@ -549,11 +562,12 @@
     }
     Say('Loading...');
     page.running = true;
-    window.Tickerhouse({
+    const game = {
       arguments: args,
       tickerhousePage: {
         mount: Mount,
         show: Show,
+        notice: Notice,
         nextKey: NextKey,
         sync: Sync,
       },
@@ -576,6 +590,21 @@
         Say('The game stopped: ' + what, true);
         document.body.dataset.ended = 'abort';
       },
+    };
+    // One game at a time in this browser: two pages on the same files would
+    // each write back their own view of them, and the last would win.
+    if (!navigator.locks) {
+      window.Tickerhouse(game);
+      return;
+    }
+    navigator.locks.request('tickerhouse-game', { ifAvailable: true }, (lock) => {
+      if (lock === null) {
+        page.running = false;
+        Say('Tickerhouse is open in another tab or window of this browser: play there, or close it and reload this page.', true);
+        return undefined;
+      }
+      window.Tickerhouse(game);
+      return new Promise(() => {});  // held until the page goes
     });
   }
 
