@@ -51,8 +51,7 @@ void WebPage::Show(const Screen& s) {
     for (int c = 0; c < kScreenCols; ++c) {
       const Cell& cell = s.cells[r][c];
       // Black text on the black background is a blank, as on the terminal.
-      const bool black = (cell.colour & 15) == 0;
-      glyphs_[r * kScreenCols + c] = black ? U' ' : Cp437Glyph(cell.ch);
+      glyphs_[r * kScreenCols + c] = ShowsBlank(cell) ? U' ' : Cp437Glyph(cell.ch);
       colours_[r * kScreenCols + c] = cell.colour & 31;
     }
   }
