@@ -25,6 +25,10 @@ EM_JS(void, ShowOnWebPage, (const std::uint32_t* glyphs, const std::uint8_t* col
                               HEAPU8.subarray(colours, colours + 2000), row, col);
 });
 
+EM_JS(void, ShowWebNotice, (const char* text, int length), {
+  Module.tickerhousePage.notice(length < 0 ? null : UTF8ToString(text, length));
+});
+
 EM_ASYNC_JS(int, NextWebKey, (), {
   return await Module.tickerhousePage.nextKey();
 });
@@ -54,10 +58,21 @@ void WebPage::Show(const Screen& s) {
   ShowOnWebPage(glyphs_, colours_, s.row, s.col);
 }
 
+void WebPage::Notice(std::string_view text) {
+  ShowWebNotice(text.data(), static_cast<int>(text.size()));
+  notice_ = true;
+}
+
 Key WebPage::ReadKey() {
   for (;;) {
     SyncWebFiles();
     const int key = NextWebKey();
+    // The key that takes a notice away does nothing else.
+    if (notice_) {
+      notice_ = false;
+      ShowWebNotice(nullptr, -1);
+      continue;
+    }
     switch (key >> 24) {
       case kWebBackspace:
         return Key{KeyKind::kBackspace, 0};
@@ -66,8 +81,9 @@ Key WebPage::ReadKey() {
       case kWebEnter:
         return Key{KeyKind::kEnter, 0};
       case kWebHelp:
+        return Key{KeyKind::kHelp, 0};
       case kWebChart:
-        continue;
+        return Key{KeyKind::kChart, 0};
       case kWebChar: {
         const int code = UnicodeToCp437(static_cast<char32_t>(key & 0xFFFFFF));
         if (code < 32 || code == 127) continue;  // a character code page 437 lacks
