@@ -9,3 +9,19 @@ add_test(NAME web_node_vs_native
   COMMAND python3 ${CMAKE_SOURCE_DIR}/tests/web/node_vs_native.py $<TARGET_FILE:tickerhouse>
           ${WEB_BUILD}/tickerhouse-node 40)
 set_tests_properties(web_node_vs_native PROPERTIES LABELS web SKIP_RETURN_CODE 77 TIMEOUT 600)
+
+# The recorded games of tests/corpus/, replayed under Node as the native
+# program replays them.
+add_test(NAME web_corpus_replay
+  COMMAND sh -c "test -x \"$1\" || { echo 'SKIPPED: build-web is not built'; exit 77; }; exec python3 \"$2\" \"$1\""
+          sh ${WEB_BUILD}/tickerhouse-node ${CMAKE_SOURCE_DIR}/tests/corpus/replay.py)
+set_tests_properties(web_corpus_replay PROPERTIES LABELS web SKIP_RETURN_CODE 77 TIMEOUT 600)
+
+# The page in headless Chromium (puppeteer-core, from tests/web's lock file),
+# each scenario against the native program.
+foreach(scenario title game reload tables help)
+  add_test(NAME web_page_${scenario}
+    COMMAND node ${CMAKE_SOURCE_DIR}/tests/web/page_test.mjs ${scenario} $<TARGET_FILE:tickerhouse>
+            ${WEB_BUILD}/page)
+  set_tests_properties(web_page_${scenario} PROPERTIES LABELS web SKIP_RETURN_CODE 77 TIMEOUT 180)
+endforeach()

@@ -2,9 +2,10 @@
 // save leaves the game as it was, and an accepted one is a game the day loop
 // can go on with and saves back to a text that reads back to itself.
 //
-// Each input is tried as it is and resealed: its line count and checksum
-// made right, as an editor with the format at hand would, so that the
-// mutations reach the fields and not only the checksum.
+// An input is the save's text, then, after a NUL byte (no save holds one),
+// the text of its index file. Each is tried as it is and resealed: its line
+// count and checksum made right, as an editor with the format at hand
+// would, so that the mutations reach the fields and not only the checksum.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -68,11 +69,11 @@ bool Playable(const Game& g) {
   return true;
 }
 
-void Read(std::string_view text) {
+void Read(std::string_view text, std::string_view index) {
   static const std::string kFresh = SavedGameText(FuzzGame().game);
   FuzzGame fuzz;
   std::string reason;
-  if (!ParseSavedGame(text, fuzz.game, &reason)) {
+  if (!ParseSavedGame(text, fuzz.game, &reason, index)) {
     if (reason.empty()) __builtin_trap();                      // refused without a reason
     if (SavedGameText(fuzz.game) != kFresh) __builtin_trap();  // or changed the game
     return;
@@ -88,8 +89,11 @@ void Read(std::string_view text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string_view text(reinterpret_cast<const char*>(data), size);
-  Read(text);
-  Read(Resealed(text));
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  const std::size_t nul = input.find('\0');
+  const std::string_view text = input.substr(0, nul);
+  const std::string_view index = nul == std::string_view::npos ? "" : input.substr(nul + 1);
+  Read(text, index);
+  Read(Resealed(text), index);
   return 0;
 }

@@ -30,7 +30,9 @@
 #include "core/game.h"
 #include "flow/play.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+int Run(int argc, char** argv) {
   const CommandLineResult cl = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc),
                                                 std::getenv("TICKERHOUSE_DATA_DIR"));
   if (!cl.run) {
@@ -139,5 +141,18 @@ int main(int argc, char** argv) {
   giveBack();
   std::cout.flush();
   std::cerr << messages.str();
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Everything of the game is gone once Run returns (its locks released).
+  const int status = Run(argc, argv);
+#ifdef __EMSCRIPTEN__
+  // Once a key read or a pause has given the page (or Node) its turn, main
+  // is no longer the loader's call, and only exit() carries the status out.
+  std::exit(status);
+#endif
   return status;
 }

@@ -80,6 +80,7 @@ TEST_F(ProgramTest, HelpAndVersionExitWithZero) {
   const RunResult help = Start("--help", "");
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("--screen-log FILE"), std::string::npos);
+  EXPECT_NE(help.out.find("TICKERHOUSE_DATA_DIR"), std::string::npos);
   EXPECT_EQ(help.err, "");
   const RunResult version = Start("-V", "");
   EXPECT_EQ(version.status, 0);

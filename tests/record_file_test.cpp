@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "console/signals.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -417,6 +419,82 @@ TEST(RecordFile, OnlyTheLinesWantedAreKept) {
   EXPECT_EQ(ReadRecordLines(nullptr, dir.path, "F.TXT", 80).size(), 80u);
   EXPECT_EQ(SplitRecordLines("a\nb\nc", 2), (Lines{"a", "b"}));
   EXPECT_EQ(SplitRecordLines("a\nb", 0), Lines{});
+}
+
+TEST(RecordFile, LinesOneAtATimeStopWhenTheReaderHasEnough) {
+  TempFolder dir;
+  PutBytes(dir.File("F.TXT"), "a\r\n\xC2\xA3\rstop\nnever\n" + std::string(1 << 20, '\n'));
+  Lines seen;
+  ForEachRecordLine(nullptr, dir.path, "F.TXT", [&](std::string&& line) {
+    seen.push_back(line);
+    return line != "stop";
+  });
+  EXPECT_EQ(seen, (Lines{"a", "\x9C", "stop"}));
+  int all = 0;
+  ForEachRecordLine(nullptr, dir.path, "F.TXT", [&](std::string&&) { return ++all > 0; });
+  EXPECT_EQ(all, 4 + (1 << 20));
+}
+
+}  // namespace
+
+namespace {
+
+// A signal that ends the program in the middle of writing a file.
+class SignalInFsync : public FileOps {
+ public:
+  int Fsync(int) override { return raise(SIGTERM); }
+};
+
+TEST(RecordFileDeathTest, ASignalWhileWritingLeavesNoTemporary) {
+  TempFolder dir;
+  PutBytes(dir.File("TICKR4.SAV"), "the day before\r\n");
+  EXPECT_EXIT(
+      {
+        InstallSignalHandlers(nullptr);
+        SignalInFsync ops;
+        WriteRecordFile(&ops, dir.path, "TICKR4.SAV", {"half a day"});
+        _exit(0);
+      },
+      testing::KilledBySignal(SIGTERM), "");
+  EXPECT_EQ(dir.Names(), std::vector<std::string>{"TICKR4.SAV"});
+  EXPECT_EQ(GetBytes(dir.File("TICKR4.SAV")), "the day before\r\n");
+}
+
+// A game that ends by a signal while it holds the lock removes the lock file,
+// as it would have; one that ends while it waits leaves the other's file.
+TEST(RecordFileDeathTest, ASignalRemovesTheLockFileOnlyOfItsHolder) {
+  TempFolder dir;
+  EXPECT_EXIT(
+      {
+        InstallSignalHandlers(nullptr);
+        FolderLock lock;
+        if (!lock.Lock(nullptr, dir.path).ok()) _exit(1);
+        raise(SIGTERM);
+        _exit(0);
+      },
+      testing::KilledBySignal(SIGTERM), "");
+  EXPECT_TRUE(dir.Names().empty());
+
+  // Held by another game (not through this process's FolderLock, whose
+  // watch the child would inherit).
+  const int held = open(dir.File(kLockFile).c_str(), O_RDONLY | O_CREAT, 0644);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  EXPECT_EXIT(
+      {
+        InstallSignalHandlers(nullptr);
+        const pid_t waiter = getpid();
+        if (fork() == 0) {
+          usleep(100000);
+          kill(waiter, SIGTERM);
+          _exit(0);
+        }
+        FolderLock lock;
+        lock.Lock(nullptr, dir.path);  // waits for ever
+        _exit(0);
+      },
+      testing::KilledBySignal(SIGTERM), "");
+  EXPECT_EQ(dir.Names(), std::vector<std::string>{kLockFile});
+  close(held);
 }
 
 }  // namespace

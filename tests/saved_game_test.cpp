@@ -1,6 +1,8 @@
 #include "flow/saved_game.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cfloat>
@@ -1078,3 +1080,180 @@ INSTANTIATE_TEST_SUITE_P(
                              "TICKR4.SAV"},
                     ListCase{"NewAsksNothing", ResumeChoice::kNew, {}, "", "TICKR4-5.SAV"}),
     [](const testing::TestParamInfo<ListCase>& info) { return std::string(info.param.name); });
+
+TEST(SavedGame, SaveOfTheFirstFormatStillContinues) {
+  // Written by the program before the index file: the whole history inline.
+  TempFolder folder;
+  PutBytes(folder.File("TICKR4.SAV"),
+           GetBytes(TICKERHOUSE_SOURCE_DIR "/tests/data/format1-day12.sav"));
+  TestGame t(true, 1);
+  t.game.dataDir = folder.path;
+  ASSERT_TRUE(OfferSavedGame(t.game, ResumeChoice::kResume));
+  EXPECT_EQ(t.game.seed, 7u);
+  EXPECT_EQ(t.state().day, 11);
+  EXPECT_EQ(t.state().numPlayers, 2);
+  EXPECT_EQ(t.state().players[2].playerName, "Bob");
+  EXPECT_EQ(t.state().indexHistory.size(), 12u);
+
+  // It goes on in the current format, which reads back the same.
+  AutosaveGame(t.game);
+  EXPECT_EQ(GetBytes(folder.File("TICKR4.SAV")).rfind("Tickerhouse saved game, format 2\r\n", 0),
+            0u);
+  EndRun(t);
+  TestGame u(true, 2);
+  u.game.dataDir = folder.path;
+  ASSERT_TRUE(OfferSavedGame(u.game, ResumeChoice::kResume));
+  ExpectSameSave(t.game, u.game);
+  EXPECT_EQ(NextDraws(u, 20), NextDraws(t, 20));
+}
+
+TEST(SavedGame, DaysAppendToTheIndexFileAndNeverWriteItAgain) {
+  TempFolder folder;
+  TestGame t(true, 7);
+  MakeAwkwardGame(t, folder);
+  AutosaveGame(t.game);
+  const std::string first = GetBytes(folder.File("TICKR4.SAV.idx"));
+  struct stat before {};
+  ASSERT_EQ(stat(folder.File("TICKR4.SAV.idx").c_str(), &before), 0);
+  for (int d = 0; d < 700; ++d) {
+    NextDay(t.state());
+    AutosaveGame(t.game);
+  }
+  struct stat after {};
+  ASSERT_EQ(stat(folder.File("TICKR4.SAV.idx").c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);  // the same file, never replaced
+  const std::string now = GetBytes(folder.File("TICKR4.SAV.idx"));
+  EXPECT_EQ(now.substr(0, first.size()), first);
+  EXPECT_GT(now.size(), first.size());
+  // The save itself holds only the newest entries.
+  EXPECT_LT(GetBytes(folder.File("TICKR4.SAV")).size(), 40'000u);
+
+  EndRun(t);
+  TestGame u(true, 1);
+  u.game.dataDir = folder.path;
+  ASSERT_TRUE(OfferSavedGame(u.game, ResumeChoice::kResume));
+  ExpectSameSave(t.game, u.game);
+}
+
+TEST(SavedGame, IndexLinesPastTheSaveAreIgnored) {
+  // A day appended its entries, then the window closed before the save.
+  TempFolder folder;
+  TestGame t(true, 7);
+  MakeAwkwardGame(t, folder);
+  AutosaveGame(t.game);
+  EndRun(t);
+  const std::string index = GetBytes(folder.File("TICKR4.SAV.idx"));
+  PutBytes(folder.File("TICKR4.SAV.idx"), index + "index 600 459c4000\r\nindex 601 45");
+  TestGame u(true, 1);
+  u.game.dataDir = folder.path;
+  ASSERT_TRUE(OfferSavedGame(u.game, ResumeChoice::kResume));
+  ExpectSameSave(t.game, u.game);
+  // The resumed game writes the index file whole once, without those lines.
+  AutosaveGame(u.game);
+  EXPECT_EQ(GetBytes(folder.File("TICKR4.SAV.idx")), index);
+}
+
+struct IndexDamage {
+  const char* name;
+  std::string (*damage)(const std::string& index);
+  const char* reason;
+};
+
+std::string IndexGone(const std::string&) {
+  return "";
+}
+std::string IndexShort(const std::string& index) {
+  return index.substr(0, index.size() / 2);
+}
+std::string IndexChanged(const std::string& index) {
+  std::string text = index;
+  text[text.find("index 3 ") + 9] ^= 1;
+  return text;
+}
+std::string IndexNotANumber(const std::string& index) {
+  std::string text = index;
+  text.replace(text.find("index 3 ") + 8, 8, "zzzzzzzz");
+  return text;
+}
+
+void PrintTo(const IndexDamage& c, std::ostream* os) { *os << c.name; }
+
+class DamagedIndexFile : public testing::TestWithParam<IndexDamage> {};
+
+TEST_P(DamagedIndexFile, RefusesTheSaveAndGoesAsideWithIt) {
+  const IndexDamage& c = GetParam();
+  TempFolder folder;
+  TestGame t(true, 7);
+  MakeAwkwardGame(t, folder);
+  AutosaveGame(t.game);
+  EndRun(t);
+  const std::string save = GetBytes(folder.File("TICKR4.SAV"));
+  const std::string damaged = c.damage(GetBytes(folder.File("TICKR4.SAV.idx")));
+  PutBytes(folder.File("TICKR4.SAV.idx"), damaged);
+  TestGame u(true, 1);
+  u.game.dataDir = folder.path;
+  u.Lines({""});
+  EXPECT_FALSE(OfferSavedGame(u.game, ResumeChoice::kResume));
+  EXPECT_EQ(MessageRows(u.con().screen), "The saved game could not be read (" +
+                                             std::string(c.reason) +
+                                             "); it was kept as TICKR4.SAV.bad.");
+  EndRun(u);
+  EXPECT_EQ(folder.Names(), (std::vector<std::string>{"TICKR4.SAV.bad", "TICKR4.SAV.bad.idx"}));
+  EXPECT_EQ(GetBytes(folder.File("TICKR4.SAV.bad")), save);
+  EXPECT_EQ(GetBytes(folder.File("TICKR4.SAV.bad.idx")), damaged);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SavedGame, DamagedIndexFile,
+    testing::Values(IndexDamage{"Gone", IndexGone, "the index file is missing or short"},
+                    IndexDamage{"Short", IndexShort, "the index file is missing or short"},
+                    IndexDamage{"Changed", IndexChanged, "the index file does not match"},
+                    IndexDamage{"NotANumber", IndexNotANumber, "line 4 of the index file is damaged"}),
+    [](const testing::TestParamInfo<IndexDamage>& info) { return std::string(info.param.name); });
+
+namespace {
+
+// The real file system, with a disk that fills as the index file grows.
+class FullOnAppend : public FileOps {
+ public:
+  int Open(const char* path, int flags, int mode) override {
+    if ((flags & O_APPEND) != 0) {
+      errno = ENOSPC;
+      return -1;
+    }
+    return FileOps::Open(path, flags, mode);
+  }
+};
+
+}  // namespace
+
+TEST(SavedGame, AFailedIndexAppendKeepsTheLastSaveAndIsWrittenWholeNextDay) {
+  TempFolder folder;
+  TestGame t(true, 7);
+  MakeAwkwardGame(t, folder);
+  NoticeRecorder notices;
+  t.con().displays.push_back(&notices);
+  AutosaveGame(t.game);
+  for (int d = 0; d < 256; ++d) {
+    NextDay(t.state());
+    AutosaveGame(t.game);
+  }
+  const std::string save = GetBytes(folder.File("TICKR4.SAV"));
+  FullOnAppend full;
+  t.game.fileOps = &full;
+  NextDay(t.state());
+  AutosaveGame(t.game);  // the day that moves entries to the index file
+  EXPECT_EQ(notices.notices,
+            std::vector<std::string>{
+                "Could not save TICKR4.SAV: No space left on device; the game goes on unsaved"});
+  EXPECT_EQ(GetBytes(folder.File("TICKR4.SAV")), save);
+
+  t.game.fileOps = nullptr;
+  NextDay(t.state());
+  AutosaveGame(t.game);
+  EndRun(t);
+  TestGame u(true, 1);
+  u.game.dataDir = folder.path;
+  ASSERT_TRUE(OfferSavedGame(u.game, ResumeChoice::kResume));
+  ExpectSameSave(t.game, u.game);
+}

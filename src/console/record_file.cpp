@@ -173,14 +173,19 @@ std::string FolderFile(const std::string& folder, const std::string& name) {
 
 void LineSplitter::EndLine() {
   CutToLimit(line_);
-  lines_.push_back(LineToCp437(line_));
+  ++count_;
+  if (take_) {
+    if (wanted_) wanted_ = take_(LineToCp437(line_));
+  } else {
+    lines_.push_back(LineToCp437(line_));
+  }
   line_.clear();
   open_ = false;
 }
 
 bool LineSplitter::Feed(std::string_view bytes) {
   for (const char ch : bytes) {
-    if (lines_.size() >= maxLines_) return false;
+    if (count_ >= maxLines_ || !wanted_) return false;
     const bool lfOfCrLf = afterCr_ && ch == '\n';
     afterCr_ = false;
     if (lfOfCrLf) continue;
@@ -194,11 +199,11 @@ bool LineSplitter::Feed(std::string_view bytes) {
     // ends; the rest of an overlong line is dropped.
     if (line_.size() <= kMaxLineBytes) line_.push_back(ch);
   }
-  return lines_.size() < maxLines_;
+  return count_ < maxLines_ && wanted_;
 }
 
 std::vector<std::string> LineSplitter::Finish() {
-  if (open_ && lines_.size() < maxLines_) EndLine();
+  if (open_ && count_ < maxLines_ && wanted_) EndLine();
   line_.clear();
   open_ = false;
   return std::move(lines_);
@@ -210,18 +215,20 @@ std::vector<std::string> SplitRecordLines(std::string_view text, std::size_t max
   return splitter.Finish();
 }
 
-std::vector<std::string> ReadRecordLines(FileOps* ops, const std::string& folder,
-                                         const std::string& name, std::size_t maxLines) {
+namespace {
+
+// Feeds the file's bytes to the splitter until it wants no more.
+void ReadInto(FileOps* ops, const std::string& folder, const std::string& name,
+              LineSplitter& splitter) {
   FileOps& fs = Ops(ops);
-  LineSplitter splitter(maxLines);
   // Only a plain file is read: a folder, a pipe or a device in its place
   // reads as a missing file instead of blocking or never ending.
   const int fd = fs.Open(FolderFile(folder, name).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0);
-  if (fd < 0) return splitter.Finish();
+  if (fd < 0) return;
   struct stat info {};
   if (fs.Fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     fs.Close(fd);
-    return splitter.Finish();
+    return;
   }
   std::size_t total = 0;
   char buffer[1 << 14];
@@ -233,7 +240,22 @@ std::vector<std::string> ReadRecordLines(FileOps* ops, const std::string& folder
     if (!splitter.Feed(std::string_view(buffer, static_cast<std::size_t>(got)))) break;
   }
   fs.Close(fd);
+}
+
+}  // namespace
+
+std::vector<std::string> ReadRecordLines(FileOps* ops, const std::string& folder,
+                                         const std::string& name, std::size_t maxLines) {
+  LineSplitter splitter(maxLines);
+  ReadInto(ops, folder, name, splitter);
   return splitter.Finish();
+}
+
+void ForEachRecordLine(FileOps* ops, const std::string& folder, const std::string& name,
+                       const std::function<bool(std::string&&)>& take) {
+  LineSplitter splitter(kAllLines, take);
+  ReadInto(ops, folder, name, splitter);
+  splitter.Finish();
 }
 
 std::string RecordText(const std::vector<std::string>& lines, int n) {
@@ -338,6 +360,7 @@ FolderLock::~FolderLock() {
   // opens a new one, so no lasting file is left in the folder.
   ops_->Unlink(path_.c_str());
   ops_->Close(fd_);  // closing the last descriptor unlocks
+  UnwatchTemporaryFile(ticket_);
 }
 
 Status FolderLock::Lock(FileOps* ops, const std::string& folder) {
@@ -361,6 +384,9 @@ Status FolderLock::Lock(FileOps* ops, const std::string& folder) {
     if (ops_->Fstat(fd, &held) == 0 && ops_->Stat(path_.c_str(), &named) == 0 &&
         held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
       fd_ = fd;
+      // An ending signal removes it too, as its holder would; a game waiting
+      // on it then takes a new one. (One that only waits must leave it.)
+      ticket_ = WatchTemporaryFile(path_.c_str());
       return Status::OK();
     }
     ops_->Close(fd);

@@ -10,8 +10,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "console/status.h"
@@ -49,6 +51,10 @@ std::string FolderFile(const std::string& folder, const std::string& name);
 class LineSplitter {
  public:
   explicit LineSplitter(std::size_t maxLines) : maxLines_(maxLines) {}
+  // Lines are handed to `take` as they are complete instead of being kept;
+  // `take` returns false when it wants no more.
+  LineSplitter(std::size_t maxLines, std::function<bool(std::string&&)> take)
+      : maxLines_(maxLines), take_(std::move(take)) {}
   // False once the lines wanted are all complete: no more bytes are needed.
   bool Feed(std::string_view bytes);
   std::vector<std::string> Finish();
@@ -56,6 +62,9 @@ class LineSplitter {
  private:
   void EndLine();
   std::size_t maxLines_;
+  std::function<bool(std::string&&)> take_;
+  std::size_t count_ = 0;  // lines complete so far
+  bool wanted_ = true;     // take_ has not yet said it wants no more
   std::vector<std::string> lines_;
   std::string line_;
   bool open_ = false;     // a line has begun and has not met its end
@@ -72,6 +81,10 @@ std::vector<std::string> SplitRecordLines(std::string_view text, std::size_t max
 // (a folder, a pipe, a device), gives no lines.
 std::vector<std::string> ReadRecordLines(FileOps* ops, const std::string& folder,
                                          const std::string& name, std::size_t maxLines);
+// The same lines, handed to `take` one at a time as they are read, so that
+// a long file costs the memory of one line (`take` returns false to stop).
+void ForEachRecordLine(FileOps* ops, const std::string& folder, const std::string& name,
+                       const std::function<bool(std::string&&)>& take);
 
 // Writes the lines with CR LF to a temporary file beside the file, flushes it
 // to disk and renames it over the file. A symbolic link is followed: its
@@ -106,6 +119,7 @@ class FolderLock {
   FileOps* ops_ = nullptr;
   std::string path_;
   int fd_ = -1;
+  int ticket_ = -1;  // the signal handlers' watch on the file
 };
 
 inline constexpr const char* kLockFile = "TICKR4.LCK";

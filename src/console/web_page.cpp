@@ -25,6 +25,10 @@ EM_JS(void, ShowOnWebPage, (const std::uint32_t* glyphs, const std::uint8_t* col
                               HEAPU8.subarray(colours, colours + 2000), row, col);
 });
 
+EM_JS(void, ShowWebNotice, (const char* text, int length), {
+  Module.tickerhousePage.notice(length < 0 ? null : UTF8ToString(text, length));
+});
+
 EM_ASYNC_JS(int, NextWebKey, (), {
   return await Module.tickerhousePage.nextKey();
 });
@@ -47,18 +51,28 @@ void WebPage::Show(const Screen& s) {
     for (int c = 0; c < kScreenCols; ++c) {
       const Cell& cell = s.cells[r][c];
       // Black text on the black background is a blank, as on the terminal.
-      const bool black = (cell.colour & 15) == 0;
-      glyphs_[r * kScreenCols + c] = black ? U' ' : Cp437Glyph(cell.ch);
+      glyphs_[r * kScreenCols + c] = ShowsBlank(cell) ? U' ' : Cp437Glyph(cell.ch);
       colours_[r * kScreenCols + c] = cell.colour & 31;
     }
   }
   ShowOnWebPage(glyphs_, colours_, s.row, s.col);
 }
 
+void WebPage::Notice(std::string_view text) {
+  ShowWebNotice(text.data(), static_cast<int>(text.size()));
+  notice_ = true;
+}
+
 Key WebPage::ReadKey() {
   for (;;) {
     SyncWebFiles();
     const int key = NextWebKey();
+    // The key that takes a notice away does nothing else.
+    if (notice_) {
+      notice_ = false;
+      ShowWebNotice(nullptr, -1);
+      continue;
+    }
     switch (key >> 24) {
       case kWebBackspace:
         return Key{KeyKind::kBackspace, 0};
@@ -67,8 +81,9 @@ Key WebPage::ReadKey() {
       case kWebEnter:
         return Key{KeyKind::kEnter, 0};
       case kWebHelp:
+        return Key{KeyKind::kHelp, 0};
       case kWebChart:
-        continue;
+        return Key{KeyKind::kChart, 0};
       case kWebChar: {
         const int code = UnicodeToCp437(static_cast<char32_t>(key & 0xFFFFFF));
         if (code < 32 || code == 127) continue;  // a character code page 437 lacks

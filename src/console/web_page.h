@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 
 #include "console/chance.h"
 #include "console/platform.h"
@@ -19,11 +20,15 @@ class WebPage : public Display, public Keyboard {
   void BeforeAnswer(const Screen& s) override { Show(s); }
   void Present(const Screen& s) override { Show(s); }
   void AfterAnswer(const Screen& s, std::string_view) override { Show(s); }
+  void ShowPage(const Screen& page) override { Show(page); }
+  void Notice(std::string_view text) override;
   Key ReadKey() override;
 
  private:
   WebPage() = default;
   void Show(const Screen& s);
+
+  bool notice_ = false;  // a notice stands over the screen until the next key
 
   std::uint32_t glyphs_[kScreenRows * kScreenCols] = {};
   std::uint8_t colours_[kScreenRows * kScreenCols] = {};

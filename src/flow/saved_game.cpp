@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "console/console.h"
 #include "console/answer_rules.h"
+#include "console/console.h"
 #include "console/cp437.h"
 #include "console/input.h"
 #include "console/palette.h"
@@ -247,10 +247,15 @@ struct SaveReader {
       Float("index " + std::to_string(d), history[static_cast<std::size_t>(d)]);
     }
   }
+  // The index file's faults name no line of the save.
+  bool FailIndex(const std::string& why) {
+    if (failure.empty()) failure = why;
+    return false;
+  }
   bool ReadIndexFile(std::vector<float>& history, long indexed, std::uint64_t indexCheck) {
     const std::vector<std::string>* index = indexLines != nullptr ? indexLines(context) : nullptr;
     if (index == nullptr || index->size() < static_cast<std::size_t>(indexed)) {
-      return Fail("the index file is missing or short");
+      return FailIndex("the index file is missing or short");
     }
     std::uint64_t hash = kChecksumStart;
     for (long d = 0; d < indexed; ++d) {
@@ -261,10 +266,10 @@ struct SaveReader {
       if (line.compare(0, key.size(), key) != 0 ||
           !FloatBits(std::string_view(line).substr(std::min(key.size(), line.size())), &value) ||
           !std::isfinite(value)) {
-        return Fail("index file line " + std::to_string(d + 1) + " is damaged");
+        return FailIndex("line " + std::to_string(d + 1) + " of the index file is damaged");
       }
     }
-    if (hash != indexCheck) return Fail("the index file does not match");
+    if (hash != indexCheck) return FailIndex("the index file does not match");
     return true;
   }
 };

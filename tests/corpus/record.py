@@ -30,8 +30,8 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
-from screen_log import SNAPSHOT_LINES, Failure, Snapshot  # noqa: E402
-from replay import RECORD_FILES, faketime_env  # noqa: E402
+from screen_log import RECORD_FILES, SNAPSHOT_LINES, Failure, Snapshot, write_files  # noqa: E402
+from replay import faketime_env  # noqa: E402
 
 GAMES = os.path.join(HERE, "games")
 
@@ -159,13 +159,6 @@ class LogReader:
             time.sleep(0.002)
 
 
-def write_tree(folder, files):
-    os.makedirs(folder, exist_ok=True)
-    for name, data in files.items():
-        with open(os.path.join(folder, name), "wb") as f:
-            f.write(data)
-
-
 def read_tree(folder):
     files = {}
     for name in sorted(os.listdir(folder)):
@@ -181,7 +174,7 @@ def record(binary, name, seed, player, before=None, extra=()):
     before = before or {}
     with tempfile.TemporaryDirectory() as work:
         data = os.path.join(work, "data")
-        write_tree(data, before)
+        write_files(data, before)
         log = os.path.join(work, "screen.log")
         args = ["--seed", str(seed), "--plain", "--no-delay", "--data-dir", "{data}",
                 "--screen-log", "{log}"] + list(extra)
@@ -221,11 +214,11 @@ def record(binary, name, seed, player, before=None, extra=()):
             f.write("".join(a + "\n" for a in args))
         with open(os.path.join(game, "answers"), "wb") as f:
             f.write("".join(a + "\n" for a in answers).encode("utf-8"))
-        write_tree(os.path.join(game, "before"), before)
+        write_files(os.path.join(game, "before"), before)
         with open(log, "rb") as f, open(os.path.join(game, "screen.log.gz"), "wb") as out:
             out.write(gzip.compress(f.read(), mtime=0))
-        write_tree(os.path.join(game, "after"),
-                   {k: v for k, v in read_tree(data).items() if k in RECORD_FILES})
+        write_files(os.path.join(game, "after"),
+                    {k: v for k, v in read_tree(data).items() if k in RECORD_FILES})
         with open(os.path.join(game, "status"), "w") as f:
             f.write("%d\n" % status)
         after = read_tree(data)

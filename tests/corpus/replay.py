@@ -19,9 +19,11 @@ import sys
 import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
+from screen_log import record_state  # noqa: E402
+
 GAMES = os.path.join(HERE, "games")
 FROZEN_DATE = "2026-12-24 12:00:00"
-RECORD_FILES = ("TICKR4.TXT", "TICKR4.TK4", "TICKR428.TXT", "TICKR456.TXT")
 FAKETIME_LIBS = ("/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1",
                  "/usr/lib/aarch64-linux-gnu/faketime/libfaketime.so.1",
                  "/usr/lib/faketime/libfaketime.so.1")
@@ -43,16 +45,6 @@ def faketime_env():
     # A sanitizer build is fine with a preloaded library ahead of its runtime.
     env["ASAN_OPTIONS"] = env.get("ASAN_OPTIONS", "") + ":verify_asan_link_order=0"
     return env
-
-
-def record_files(folder):
-    files = {}
-    for name in RECORD_FILES:
-        path = os.path.join(folder, name)
-        if os.path.exists(path):
-            with open(path, "rb") as f:
-                files[name] = f.read()
-    return files
 
 
 def first_difference(name, want, got):
@@ -89,8 +81,8 @@ def replay(binary, name):
         got_log = open(log, "rb").read() if os.path.exists(log) else b""
         if got_log != want_log:
             faults.append(first_difference("screen.log", want_log, got_log))
-        want = record_files(os.path.join(game, "after"))
-        got = record_files(data)
+        want = record_state(os.path.join(game, "after"))
+        got = record_state(data)
         for file in sorted(set(want) | set(got)):
             if file not in got:
                 faults.append("%s is missing at the end" % file)

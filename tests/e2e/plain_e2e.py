@@ -25,7 +25,7 @@ import tempfile
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from screen_log import (INPUT_ENDED, ScriptedPlayer, arguments, check,  # noqa: E402
                         check_record_files, play, record_state, run_test, shell_status,
-                        write_record)
+                        write_files, write_record)
 from tmux_pane import SKIP, PaneGame, Tmux  # noqa: E402
 
 
@@ -41,9 +41,7 @@ def first_game(binary, workdir):
 def fresh_folder(workdir, name, records):
     folder = os.path.join(workdir, name)
     os.mkdir(folder)
-    for file, data in records.items():
-        with open(os.path.join(folder, file), "wb") as f:
-            f.write(data)
+    write_files(folder, records)
     return folder
 
 

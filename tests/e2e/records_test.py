@@ -34,7 +34,8 @@ def main():
         run(("Ann", "Bob"), 12, "first.log")
         files = sorted(f for f in os.listdir(folder) if f.startswith("TICKR4"))
         check(files == ["TICKR4.TK4", "TICKR4.TXT"], "day 12 wrote %s" % files)
-        check(len(record_lines(os.path.join(folder, "TICKR4.TXT"))) == 80, "the table is not 80 lines")
+        check(len(record_lines(os.path.join(folder, "TICKR4.TXT"))) == 80,
+              "the table is not 80 lines")
         book = record_lines(os.path.join(folder, "TICKR4.TK4"))
         check(len(book) == 40, "the book is not 40 lines")
         check(book[11] == " 2 " and book[10] == "Everyone since  1998",

@@ -310,6 +310,14 @@ def record_state(folder):
     return state
 
 
+def write_files(folder, files):
+    """Writes name -> bytes into the folder, made if need be."""
+    os.makedirs(folder, exist_ok=True)
+    for name, data in files.items():
+        with open(os.path.join(folder, name), "wb") as f:
+            f.write(data)
+
+
 def record_lines(path):
     """The lines of a record file as text; a Failure unless every line ends
     with CR LF and the file is UTF-8."""

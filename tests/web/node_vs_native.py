@@ -2,8 +2,8 @@
 command line and the same input must give the same standard output and
 error, exit status, screen log and record files, byte for byte.
 
-Games: every recorded game of tests/corpus/ (when there is one), then
-generated scripted games. A generated game is a stream of answers drawn at
+(The recorded games of tests/corpus/ are replayed under Node by ctest
+web_corpus_replay.) A generated game is a stream of answers drawn at
 random (numbers, names, Y and N, blanks, junk, characters outside ASCII),
 so it walks every prompt of the game, refused answers included; chains of
 games share one folder, so later games read the tables and the book of
@@ -94,25 +94,6 @@ def chain(native, node, work, number, games):
     return "", statuses
 
 
-def corpus_games():
-    """(name, arguments, input) of each recorded game, if the corpus has a
-    form this script knows."""
-    root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "corpus")
-    games = []
-    if not os.path.isdir(root):
-        return games
-    for name in sorted(os.listdir(root)):
-        game = os.path.join(root, name)
-        args_path = os.path.join(game, "args")
-        input_path = os.path.join(game, "input")
-        if os.path.isfile(args_path) and os.path.isfile(input_path):
-            with open(args_path) as f:
-                args = f.read().split()
-            with open(input_path, "rb") as f:
-                games.append((name, args, f.read()))
-    return games
-
-
 def main():
     native, node = sys.argv[1], sys.argv[2]
     chains = int(sys.argv[3]) if len(sys.argv) > 3 else 40
@@ -123,14 +104,6 @@ def main():
     failures = []
     statuses = []
     try:
-        for name, args, data in corpus_games():
-            folders = [os.path.join(work, "corpus-%s-%s" % (name, s)) for s in ("a", "b")]
-            for folder in folders:
-                os.makedirs(folder)
-            results = [run(b, f, args, data) for b, f in zip((native, node), folders)]
-            found = differences(*results)
-            if found:
-                failures.append("corpus game %s: %s differ" % (name, ", ".join(found)))
         with concurrent.futures.ThreadPoolExecutor(os.cpu_count() or 2) as pool:
             jobs = [pool.submit(chain, native, node, work, n, 3) for n in range(chains)]
             for job in jobs:

@@ -1,0 +1,434 @@
+// The page in headless Chromium, against the native program: what the page
+// shows at a prompt must be what the native program's screen log holds for
+// the same seed and answers (glyphs, colours, cursor), and the record files
+// it keeps must be the native program's, byte for byte.
+//
+// usage: node page_test.mjs SCENARIO NATIVE PAGE_FOLDER
+//   SCENARIO: title | game | reload | tables | help
+import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+
+// Without its packages (npm ci in tests/web) the test skips.
+const browserModule = await import('./browser.mjs').catch(() => null);
+const { ChromiumPath, Launch, Serve } = browserModule || {};
+
+const [scenario, native, pageFolder] = process.argv.slice(2);
+const kSkip = 77;
+const kWait = 30000;
+const kPalette = [
+  '0,0,0', '0,0,170', '0,170,0', '0,170,170', '170,0,0', '170,0,170', '170,85,0', '170,170,170',
+  '85,85,85', '85,85,255', '85,255,85', '85,255,255', '255,85,85', '255,85,255', '255,255,85',
+  '255,255,255',
+];
+const kRecordFiles = ['TICKR4.TXT', 'TICKR428.TXT', 'TICKR456.TXT', 'TICKR4.TK4', 'TICKR4.SAV'];
+
+function Scratch(name) {
+  return fs.mkdtempSync(path.join(os.tmpdir(), 'tickerhouse-' + name + '-'));
+}
+
+// ---- the native program ----
+
+// Plays the native program in plain mode with these answers; gives its exit
+// status, its screen log's snapshots and its record files.
+function Native(folder, args, answers) {
+  const log = path.join(folder, 'LOG');
+  fs.rmSync(log, { force: true });
+  const run = spawnSync(native, args.concat(['--plain', '--no-delay', '--data-dir', folder,
+    '--screen-log', log]), { input: answers.map((a) => a + '\n').join('') });
+  return { status: run.status, snapshots: Snapshots(fs.readFileSync(log, 'utf8')), files: Files(folder) };
+}
+
+function Snapshots(text) {
+  const lines = text.split('\n');
+  const snapshots = [];
+  for (let i = 0; i < lines.length; i++) {
+    const head = /^@ (\d+) (\d+) (\d+) (\d+)$/.exec(lines[i]);
+    if (!head) continue;
+    const glyphs = lines.slice(i + 1, i + 26).map((l) => [...l]);
+    const colours = lines.slice(i + 26, i + 51).map((l) => [...l]);
+    snapshots.push({ row: +head[2], col: +head[3], glyphs, colours });
+  }
+  return snapshots;
+}
+
+function Files(folder) {
+  const files = {};
+  for (const name of kRecordFiles) {
+    const file = path.join(folder, name);
+    if (fs.existsSync(file)) files[name] = fs.readFileSync(file);
+  }
+  return files;
+}
+
+// ---- the page ----
+
+let lastPage = null;  // shown when a scenario fails
+
+async function Open(browser, url, errors) {
+  const page = await browser.newPage();
+  lastPage = page;
+  page.on('pageerror', (e) => errors.push(e.message));
+  page.on('dialog', (d) => d.accept());
+  await page.goto(url);
+  await Idle(page);
+  return page;
+}
+
+// Until the game waits for a key with none left to take.
+async function Idle(page) {
+  await page.waitForFunction(() => document.getElementById('screen').dataset.idle === '1' ||
+    document.body.dataset.ended !== undefined, { timeout: kWait });
+}
+
+// The screen as the page shows it: 25 rows of 80 glyphs, the colour of each
+// (from the style the browser computed) and the cursor.
+async function Shown(page) {
+  return page.evaluate((palette) => {
+    const rows = [...document.querySelectorAll('#screen .row')].map((row) => {
+      const glyphs = [];
+      const colours = [];
+      for (const span of row.children) {
+        const rgb = getComputedStyle(span).color.replace(/[^0-9,]/g, '');
+        const colour = palette.indexOf(rgb) + (span.classList.contains('blink') ? 16 : 0);
+        for (const ch of span.textContent) {
+          glyphs.push(ch);
+          colours.push(colour);
+        }
+      }
+      return { glyphs, colours };
+    });
+    // The cursor stands (col - 1) cells from the left, (row - 1) rows down.
+    const cursor = document.getElementById('cursor');
+    const screen = document.getElementById('screen').getBoundingClientRect();
+    const place = cursor.getBoundingClientRect();
+    const row = document.querySelector('#screen .row').getBoundingClientRect();
+    return {
+      glyphs: rows.map((r) => r.glyphs),
+      colours: rows.map((r) => r.colours),
+      row: Math.floor((place.top - screen.top) / row.height) + 1,
+      col: Math.round((place.left - screen.left) / (row.width / 80)) + 1,
+      text: document.getElementById('screen').innerText,
+    };
+  }, kPalette);
+}
+
+// The page's screen must be the snapshot's: every cell, its colour where it
+// shows a glyph (black text is a blank on the page, as in a terminal), and
+// the cursor.
+function SameScreen(shown, snapshot, what) {
+  for (let r = 0; r < 25; r++) {
+    assert.equal(shown.glyphs[r].length, 80, `${what}: row ${r + 1} has ${shown.glyphs[r].length} cells`);
+    for (let c = 0; c < 80; c++) {
+      const colourCode = snapshot.colours[r][c];
+      const colour = colourCode === '.' ? -1 : parseInt(colourCode, 32);
+      const black = colour >= 0 && (colour & 15) === 0;
+      const glyph = black ? ' ' : snapshot.glyphs[r][c];
+      assert.equal(shown.glyphs[r][c], glyph, `${what}: row ${r + 1} column ${c + 1} shows ` +
+        `"${shown.glyphs[r][c]}", not "${glyph}"\n  page:   ${shown.glyphs[r].join('')}\n  native: ${snapshot.glyphs[r].join('')}`);
+      if (colour >= 0 && !black) {
+        assert.equal(shown.colours[r][c], colour, `${what}: row ${r + 1} column ${c + 1} in colour ${shown.colours[r][c]}, not ${colour}`);
+      }
+    }
+  }
+  assert.deepEqual([shown.row, shown.col], [snapshot.row, snapshot.col], `${what}: the cursor`);
+}
+
+async function Answer(page, text) {
+  await page.keyboard.type(text);
+  await page.keyboard.press('Enter');
+  await Idle(page);
+}
+
+// The prompt the game waits at: the cursor's row up to the cursor.
+function Prompt(shown) {
+  return shown.glyphs[shown.row - 1].slice(0, shown.col - 1).join('').trim();
+}
+
+// Answers each prompt by what the page shows, as a player would: the names
+// given, a purchase on the first turn, "Y" to stop at the first chance
+// (day 12), and `resume` to a saved game's offer. Stops after `until`
+// answers, or at the closing prompt. Gives the answers, with the closing
+// screen as `closing`.
+async function Play(page, { names = ['Ann'], until = Infinity, resume = 'Y', answers = [] } = {}) {
+  const state = { named: 0, bought: false };
+  while (answers.length < until) {
+    if (await page.evaluate(() => document.body.dataset.ended !== undefined)) break;
+    const shown = await Shown(page);
+    const prompt = Prompt(shown);
+    let answer = '';
+    if (prompt.startsWith('How many players')) answer = String(names.length);
+    else if (prompt.startsWith("Human Player's Name")) answer = names[state.named++ % names.length];
+    else if (prompt.startsWith('Trade in which shares')) answer = state.bought ? '0' : '1';
+    else if (prompt.startsWith('Buy how many')) {
+      answer = '5';
+      state.bought = true;
+    } else if (prompt.startsWith('Sell how many')) answer = '0';
+    else if (prompt.startsWith('Yes (Y) or No (N)')) {
+      answer = shown.text.includes('can be continued') ? resume : 'Y';
+    }
+    const finish = prompt.startsWith('Press [RETURN] to finish');
+    if (finish) answers.closing = shown;  // as the native screen log has it
+    answers.push(answer);
+    await Answer(page, answer);
+    if (finish) break;
+  }
+  return answers;
+}
+
+async function Ended(page, status) {
+  await page.waitForFunction(() => document.body.dataset.ended !== undefined, { timeout: kWait });
+  assert.equal(await page.evaluate(() => document.body.dataset.ended), String(status), 'the exit status');
+}
+
+// Downloads the record files; gives name -> bytes of the zip's entries.
+async function Download(page, folder) {
+  for (const name of fs.readdirSync(folder)) fs.rmSync(path.join(folder, name));
+  await page.click('#download');
+  const zip = path.join(folder, 'tickerhouse-records.zip');
+  const start = Date.now();
+  while (!fs.existsSync(zip) || fs.readdirSync(folder).some((n) => n.endsWith('.crdownload'))) {
+    if (Date.now() - start > kWait) throw new Error('no download');
+    await new Promise((r) => setTimeout(r, 50));
+  }
+  return Unzip(fs.readFileSync(zip));
+}
+
+// The entries of a stored (uncompressed) zip, through its central directory.
+function Unzip(bytes) {
+  const end = bytes.lastIndexOf(Buffer.from([0x50, 0x4b, 0x05, 0x06]));
+  assert.ok(end >= 0, 'the download is a zip archive');
+  const count = bytes.readUInt16LE(end + 10);
+  let at = bytes.readUInt32LE(end + 16);
+  const files = {};
+  for (let n = 0; n < count; n++) {
+    assert.equal(bytes.readUInt32LE(at), 0x02014b50);
+    assert.equal(bytes.readUInt16LE(at + 10), 0, 'entries are stored as they are');
+    const size = bytes.readUInt32LE(at + 24);
+    const nameLength = bytes.readUInt16LE(at + 28);
+    const local = bytes.readUInt32LE(at + 42);
+    const name = bytes.subarray(at + 46, at + 46 + nameLength).toString();
+    const start = local + 30 + bytes.readUInt16LE(local + 26) + bytes.readUInt16LE(local + 28);
+    files[name] = bytes.subarray(start, start + size);
+    at += 46 + nameLength + bytes.readUInt16LE(at + 30) + bytes.readUInt16LE(at + 32);
+  }
+  return files;
+}
+
+function SameFiles(page, native, what) {
+  assert.deepEqual(Object.keys(page).sort(), Object.keys(native).sort(), `${what}: which files`);
+  for (const name of Object.keys(native)) {
+    assert.ok(Buffer.compare(Buffer.from(page[name]), native[name]) === 0, `${what}: ${name} differs`);
+  }
+}
+
+// ---- scenarios ----
+
+// The title screen: text, stripe colours and cursor as the native program
+// draws them; real text that reads as the screen's lines; 80 x 25 at any
+// window size.
+async function Title(browser, url) {
+  const errors = [];
+  const page = await Open(browser, url + '?seed=7&no-delay', errors);
+  const shown = await Shown(page);
+  const reference = Native(Scratch('native'), ['--seed', '7'], []).snapshots[0];
+  SameScreen(shown, reference, 'the title screen');
+  const stripeColours = new Set(shown.colours[0].concat(shown.colours[1]));
+  assert.ok(stripeColours.size >= 2, 'the stripes are in colours');
+  assert.match(shown.text, /Tickerhouse +v 4\.12/, 'the title is text in the page');
+  assert.match(shown.text, /How many players \(1-6\):/);
+
+  for (const [width, height] of [[1280, 800], [640, 900], [1600, 400]]) {
+    await page.setViewport({ width, height });
+    await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+    const box = await page.evaluate(() => {
+      const r = document.getElementById('screen').getBoundingClientRect();
+      return { left: r.left, top: r.top, right: r.right, bottom: r.bottom, width: r.width, height: r.height };
+    });
+    assert.ok(box.left >= 0 && box.right <= width && box.bottom <= height, `the screen fits ${width} x ${height}: ${JSON.stringify(box)}`);
+    assert.ok(box.width >= width * 0.9 || box.bottom >= height * 0.85, `the screen fills ${width} x ${height}`);
+    const cells = await page.evaluate(() => {
+      const rows = document.querySelectorAll('#screen .row');
+      return { rows: rows.length, width: rows[0].getBoundingClientRect().width, height: rows[0].getBoundingClientRect().height };
+    });
+    assert.equal(cells.rows, 25);
+    const cellShape = (cells.width / 80) / cells.height;
+    assert.ok(cellShape > 0.4 && cellShape < 0.7, `cells keep their shape at ${width} x ${height}: ${cellShape}`);
+  }
+  assert.deepEqual(errors, []);
+}
+
+// A short game played by keys, typing mistakes and all, to its results and
+// closing screen: the page ends where the native program ends, with the same
+// screen, and a download whose files are the native program's; the native
+// program then reads them (its tables show the browser's player).
+async function Game(browser, url, downloads) {
+  const errors = [];
+  const page = await Open(browser, url + '?seed=41&no-delay', errors);
+  // Typing and editing keys: "x" is erased by Backspace, "qq" by Left and
+  // Backspace, "zzz" by Esc; then the answer.
+  await page.keyboard.type('x');
+  await page.keyboard.press('Backspace');
+  await page.keyboard.type('qq');
+  await page.keyboard.press('ArrowLeft');
+  await page.keyboard.press('Backspace');
+  await page.keyboard.type('zzz');
+  await page.keyboard.press('Escape');
+  await Answer(page, '1');
+  const answers = await Play(page, { names: ['Ann £'], answers: ['1'] });
+  await Ended(page, 0);
+  const folder = Scratch('native');
+  const reference = Native(folder, ['--seed', '41'], answers);
+  assert.equal(reference.status, 0);
+  SameScreen(answers.closing, reference.snapshots[reference.snapshots.length - 1], 'the closing screen');
+  const files = await Download(page, downloads);
+  SameFiles(files, reference.files, 'the download');
+
+  // The native program takes the downloaded files as its own: a game by
+  // "Cy" on them writes what it writes after the native game by "Ann £".
+  const fromBrowser = Scratch('from-browser');
+  for (const [name, data] of Object.entries(files)) fs.writeFileSync(path.join(fromBrowser, name), data);
+  const cyAnswers = answers.map((a) => (a === 'Ann £' ? 'Cy' : a));
+  const onBrowserFiles = Native(fromBrowser, ['--seed', '41'], cyAnswers);
+  const onNativeFiles = Native(folder, ['--seed', '41'], cyAnswers);
+  assert.equal(onBrowserFiles.status, 0);
+  SameFiles(onBrowserFiles.files, onNativeFiles.files, 'the next native game');
+  assert.match(onBrowserFiles.files['TICKR4.TXT'].toString(), /Ann £[^]*Cy|Cy[^]*Ann £/, 'both games in the table');
+  assert.deepEqual(errors, []);
+}
+
+// A reload in the middle of a day offers the saved game; "Y" continues it,
+// screen for screen as the native program continues it, to the same records.
+async function Reload(browser, url) {
+  const errors = [];
+  let page = await Open(browser, url + '?seed=23&no-delay', errors);
+  const names = ['Ann', 'Bob'];
+  // Day 1: the players' names and Ann's purchase; the reload comes at Bob's
+  // first prompt of day 1.
+  const before = await Play(page, { names, until: 5 });
+  assert.deepEqual(before, ['2', 'Ann', 'Bob', '1', '5']);
+  await page.reload();
+  await Idle(page);
+  const offer = await Shown(page);
+  assert.match(offer.text, /A game saved on day 1 can be continued\./);
+  const folder = Scratch('native');
+  const cut = Native(folder, ['--seed', '23'], before);
+  assert.equal(cut.status, 1, 'the native game cut off at the same prompt');
+  let reference = Native(folder, ['--seed', '23'], ['Y']);
+  SameScreen(offer, reference.snapshots[0], 'the offer of the saved game');
+  await Answer(page, 'Y');
+  SameScreen(await Shown(page), reference.snapshots[1], 'the day continued');
+  // The day starts again (the save is made at its start), and the game goes
+  // on to its results.
+  const after = await Play(page, { names, answers: ['Y'] });
+  await Ended(page, 0);
+  fs.rmSync(path.join(folder, 'LOG'));
+  const native = Scratch('native-whole');
+  Native(native, ['--seed', '23'], before);
+  reference = Native(native, ['--seed', '23'], after);
+  assert.equal(reference.status, 0);
+  SameScreen(after.closing, reference.snapshots[reference.snapshots.length - 1], 'the closing screen');
+  assert.deepEqual(errors, []);
+}
+
+// The tables and the book stay in the browser across reloads; uploaded
+// record files replace them, and the next game reads them.
+async function Tables(browser, url, downloads) {
+  const errors = [];
+  const page = await Open(browser, url + '?seed=3&no-delay', errors);
+  let answers = await Play(page, { names: ['Nat'] });
+  await Ended(page, 0);
+  const natFiles = Native(Scratch('native'), ['--seed', '3'], answers).files;
+
+  // A reload keeps them.
+  await page.reload();
+  await Idle(page);
+  SameFiles(await Download(page, downloads), natFiles, 'the files after a reload');
+
+  // Uploaded files (any letter case) replace them, and the page starts again.
+  const upload = Scratch('upload');
+  const changed = Buffer.from(natFiles['TICKR4.TXT'].toString().replace('Nat', 'Uma'));
+  fs.writeFileSync(path.join(upload, 'tickr4.txt'), changed);
+  fs.writeFileSync(path.join(upload, 'TICKR4.TK4'), natFiles['TICKR4.TK4']);
+  fs.writeFileSync(path.join(upload, 'notes.txt'), 'not a record file');
+  const input = await page.$('#upload');
+  const navigation = page.waitForNavigation();
+  await input.uploadFile(path.join(upload, 'tickr4.txt'), path.join(upload, 'TICKR4.TK4'),
+    path.join(upload, 'notes.txt'));
+  await navigation;
+  await Idle(page);
+  const after = await Download(page, downloads);
+  SameFiles(after, { 'TICKR4.TXT': changed, 'TICKR4.TK4': natFiles['TICKR4.TK4'] }, 'the uploaded files');
+
+  // The next game on the page reads the uploaded table and adds to it.
+  answers = await Play(page, { names: ['Vic'] });
+  await Ended(page, 0);
+  const table = Buffer.from((await Download(page, downloads))['TICKR4.TXT']).toString();
+  assert.match(table, /Uma/, 'the uploaded entry stays in the table');
+  assert.match(table, /Vic/, 'the new game is in the table');
+  assert.doesNotMatch(table, /Nat/, 'the upload replaced the table');
+  assert.deepEqual(errors, []);
+}
+
+// Help (F1) and the chart (F2) over a half-typed answer: closed again, the
+// screen is as it was, and the answer goes on.
+async function Help(browser, url) {
+  const errors = [];
+  const page = await Open(browser, url + '?seed=7&no-delay', errors);
+  await Answer(page, '1');
+  await Answer(page, 'Ann');
+  await page.keyboard.type('3');
+  await Idle(page);
+  const before = await Shown(page);
+  for (const [open, close] of [['F1', 'Escape'], ['F1', 'F1'], ['Tab', 'Tab'], ['F2', 'Enter']]) {
+    await page.keyboard.press(open);
+    await Idle(page);
+    const help = await Shown(page);
+    assert.notDeepEqual(help.glyphs, before.glyphs, `${open} shows a page`);
+    await page.keyboard.press(close);
+    await Idle(page);
+    assert.deepEqual(await Shown(page), before, `${close} after ${open} gives the screen back`);
+  }
+  assert.deepEqual(errors, []);
+}
+
+const kScenarios = { title: Title, game: Game, reload: Reload, tables: Tables, help: Help };
+
+async function Main() {
+  if (!fs.existsSync(path.join(pageFolder, 'tickerhouse.wasm'))) {
+    console.log('SKIPPED: the page is not built (tools/web --build)');
+    return kSkip;
+  }
+  if (browserModule === null) {
+    console.log('SKIPPED: puppeteer-core is not installed (npm ci in tests/web)');
+    return kSkip;
+  }
+  if (ChromiumPath() === null) {
+    console.log('SKIPPED: no chromium');
+    return kSkip;
+  }
+  const server = await Serve(pageFolder);
+  const downloads = Scratch('downloads');
+  const { browser, close } = await Launch(downloads);
+  try {
+    await kScenarios[scenario](browser, server.url, downloads);
+  } catch (e) {
+    if (lastPage !== null) {
+      const text = await lastPage.evaluate(() => document.getElementById('screen').innerText).catch(() => '');
+      console.error('The page showed:\n' + text);
+    }
+    throw e;
+  } finally {
+    await close();
+    await server.close();
+  }
+  console.log(`${scenario}: passed`);
+  return 0;
+}
+
+process.exitCode = await Main().catch(async (e) => {
+  console.error(`FAILED ${scenario}:`, e.message);
+  return 1;
+});

@@ -1,0 +1,612 @@
+// The page around the game: it shows the game's 80 x 25 screen as text, hands
+// it the keys, and keeps the record files in the browser's storage. The game
+// itself is the WebAssembly module (tickerhouse.js), the same program as in a
+// terminal.
+'use strict';
+
+(function () {
+  const kRows = 25;
+  const kCols = 80;
+  // What a key is to the game; the numbers are shared with web_page.cpp.
+  const kKeyChar = 0;
+  const kKeyBackspace = 1;
+  const kKeyEscape = 2;
+  const kKeyEnter = 3;
+  const kKeyHelp = 4;
+  const kKeyChart = 5;
+  // Where the record files live, in the module's file system, kept in
+  // IndexedDB.
+  const kDataDir = '/data';
+  // The tables, the book, and the day's save with its index history.
+  const kRecordFiles = ['TICKR4.TXT', 'TICKR428.TXT', 'TICKR456.TXT', 'TICKR4.TK4', 'TICKR4.SAV',
+    'TICKR4.SAV.idx'];
+  // An uploaded file larger than this is no record file of the game.
+  const kMostUploadBytes = 1 << 20;
+  const kNewGameFlag = 'tickerhouse-new-game';
+
+  const page = {
+    keys: [],         // keys typed and not yet taken by the game
+    waiting: null,    // the game's wait for a key, when it waits
+    held: 0,          // while above 0 the game gets no key (files being replaced)
+    fs: null,
+    storage: false,   // the files reach IndexedDB
+    dirty: false,     // files changed since the last sync
+    syncing: null,
+    running: false,
+    shownRows: [],
+    spokenRow: '',
+  };
+
+  // ---- the screen ----
+
+  let screenElement;
+  let cursorElement;
+  let spokenElement;
+  let keyArea;
+  let rowElements = [];
+
+  function BuildScreen() {
+    screenElement = document.getElementById('screen');
+    for (let r = 0; r < kRows; r++) {
+      const row = document.createElement('div');
+      row.className = 'row';
+      row.textContent = ' '.repeat(kCols);
+      screenElement.appendChild(row);
+      rowElements.push(row);
+      page.shownRows.push('');
+    }
+    keyArea = document.getElementById('keys');
+    screenElement.appendChild(keyArea);
+    cursorElement = document.createElement('div');
+    cursorElement.id = 'cursor';
+    cursorElement.setAttribute('aria-hidden', 'true');
+    screenElement.appendChild(cursorElement);
+    spokenElement = document.createElement('div');
+    spokenElement.className = 'spoken';
+    spokenElement.setAttribute('aria-live', 'polite');
+    document.body.appendChild(spokenElement);
+  }
+
+  // Shows one frame: a glyph (Unicode) and a colour (0..31) for each cell.
+  // A row is rebuilt only when it changed; within it each run of one colour
+  // is one span, so the text reads and copies as lines of text.
+  function Show(glyphs, colours, row, col) {
+    for (let r = 0; r < kRows; r++) {
+      let key = '';
+      for (let c = 0; c < kCols; c++) {
+        const i = r * kCols + c;
+        key += String.fromCodePoint(glyphs[i]) + String.fromCharCode(65 + colours[i]);
+      }
+      if (key === page.shownRows[r]) continue;
+      page.shownRows[r] = key;
+      const element = rowElements[r];
+      element.textContent = '';
+      let c = 0;
+      while (c < kCols) {
+        const colour = colours[r * kCols + c];
+        let text = '';
+        let end = c;
+        while (end < kCols && colours[r * kCols + end] === colour) {
+          text += String.fromCodePoint(glyphs[r * kCols + end]);
+          end++;
+        }
+        const span = document.createElement('span');
+        span.className = 'c' + (colour & 15) + (colour >= 16 ? ' blink' : '');
+        span.textContent = text;
+        element.appendChild(span);
+        c = end;
+      }
+    }
+    cursorElement.style.left = (col - 1) + 'ch';
+    cursorElement.style.top = ((row - 1) * 1.25) + 'em';
+    cursorElement.classList.toggle('hidden', row < 1 || row > kRows || col < 1 || col > kCols);
+    // An input method shows what is being composed beside the cursor.
+    keyArea.style.left = cursorElement.style.left;
+    keyArea.style.top = cursorElement.style.top;
+  }
+
+  function RowText(r) {
+    return rowElements[r].textContent.replace(/\s+$/, '');
+  }
+
+  // Fits the screen to the window, keeping its 80 x 25 shape.
+  function Fit() {
+    const frame = document.getElementById('frame');
+    const probe = 100;
+    screenElement.style.fontSize = probe + 'px';
+    const width = screenElement.offsetWidth;
+    const height = screenElement.offsetHeight;
+    const scale = Math.min((frame.clientWidth - 8) / width, (frame.clientHeight - 8) / height);
+    screenElement.style.fontSize = Math.max(4, Math.floor(probe * scale * 10) / 10) + 'px';
+  }
+
+  // A message outside the game's screen, over it until the next key (null
+  // takes it away).
+  function Notice(text) {
+    const notice = document.getElementById('notice');
+    notice.hidden = text === null;
+    notice.textContent = text === null ? '' : text + ' (any key goes on)';
+  }
+
+  // ---- keys ----
+
+  function Deliver() {
+    if (page.held > 0 || page.waiting === null || page.keys.length === 0) return;
+    const resolve = page.waiting;
+    page.waiting = null;
+    screenElement.dataset.idle = '0';
+    resolve(page.keys.shift());
+  }
+
+  function Type(kind, codePoint) {
+    page.keys.push((kind << 24) | (codePoint || 0));
+    Deliver();
+  }
+
+  function TypeText(text) {
+    for (const ch of text) {
+      if (ch === '\n' || ch === '\r') Type(kKeyEnter);
+      else Type(kKeyChar, ch.codePointAt(0));
+    }
+  }
+
+  // The game waits for its next key.
+  function NextKey() {
+    // What the player is asked, for a screen reader.
+    for (let r = kRows - 1; r >= 0; r--) {
+      const text = RowText(r);
+      if (text === '') continue;
+      if (text !== page.spokenRow) {
+        page.spokenRow = text;
+        spokenElement.textContent = text;
+      }
+      break;
+    }
+    return new Promise((resolve) => {
+      page.waiting = resolve;
+      Deliver();
+      // Tells a watcher (and a test) that the game waits for the player.
+      if (page.waiting !== null) screenElement.dataset.idle = '1';
+    });
+  }
+
+  const kNamedKeys = {
+    Enter: kKeyEnter,
+    Backspace: kKeyBackspace,
+    ArrowLeft: kKeyBackspace,
+    Escape: kKeyEscape,
+    F1: kKeyHelp,
+    F2: kKeyChart,
+    // As in the terminal, where some terminals keep F1 for themselves. Shift
+    // and Tab still moves out of the game to the bar.
+    Tab: kKeyHelp,
+  };
+
+  function OnKeyDown(e) {
+    const target = e.target;
+    // The bar's buttons keep their own keys.
+    if (target instanceof HTMLElement && target.closest('#bar')) return;
+    // Ctrl, Alt and Cmd keys stay the browser's (copy, paste, close...).
+    if (e.ctrlKey || e.altKey || e.metaKey) return;
+    // A character being composed (an input method, a touch keyboard)
+    // arrives whole as text input below.
+    if (e.isComposing || e.keyCode === 229) return;
+    const named = kNamedKeys[e.key];
+    if (named !== undefined && !(e.key === 'Tab' && e.shiftKey)) {
+      e.preventDefault();
+      Type(named);
+      return;
+    }
+    if ([...e.key].length === 1) {
+      e.preventDefault();
+      Type(kKeyChar, e.key.codePointAt(0));
+    }
+    // Anything else (Shift, Tab, a dead key) is left to the browser.
+  }
+
+  // Text that comes as input rather than as keys: a touch keyboard, an
+  // input method, a character typed by a means that is not a key.
+  function OnTextInput(e) {
+    const area = e.target;
+    if (e.isComposing) return;
+    if (e.inputType === 'deleteContentBackward') Type(kKeyBackspace);
+    else if (e.inputType === 'insertLineBreak') Type(kKeyEnter);
+    else if (area.value) TypeText(area.value);
+    area.value = '';
+  }
+
+  function OnCompositionEnd(e) {
+    const area = e.target;
+    if (area.value) TypeText(area.value);
+    area.value = '';
+  }
+
+  function OnPaste(e) {
+    const text = e.clipboardData ? e.clipboardData.getData('text') : '';
+    if (!text) return;
+    e.preventDefault();
+    TypeText(text.replace(/\r\n?/g, '\n'));
+  }
+
+  // ---- files ----
+
+  function Say(text, problem) {
+    const status = document.getElementById('status');
+    status.textContent = text;
+    status.classList.toggle('problem', !!problem);
+  }
+
+  function InData(path) {
+    return typeof path === 'string' && path.startsWith(kDataDir + '/');
+  }
+
+  // Called by the loader before the game starts: the data folder is
+  // IndexedDB's, read in before the game runs.
+  function Mount(FS, IDBFS, start) {
+    page.fs = FS;
+    FS.mkdir(kDataDir);
+    try {
+      FS.mount(IDBFS, {}, kDataDir);
+    } catch (e) {
+      Say('The record files are kept only until this page closes: the browser has no storage for them.', true);
+      return;
+    }
+    // Every change under the data folder marks the files for the next sync.
+    const write = FS.write;
+    FS.write = function (stream) {
+      if (stream && InData(stream.path)) page.dirty = true;
+      return write.apply(this, arguments);
+    };
+    const unlink = FS.unlink;
+    FS.unlink = function (path) {
+      if (InData(path)) page.dirty = true;
+      return unlink.apply(this, arguments);
+    };
+    const rename = FS.rename;
+    FS.rename = function (from, to) {
+      if (InData(from) || InData(to)) page.dirty = true;
+      let replaced = null;
+      try {
+        replaced = FS.lookupPath(to).node;
+      } catch (e) {
+        // nothing there yet
+      }
+      const result = rename.apply(this, arguments);
+      // This emscripten's rename keeps the file it replaced in its table of
+      // names, where a lookup would find it again once the new file is
+      // removed (a save removed at the end of a game would come back).
+      if (replaced !== null && replaced !== FS.lookupPath(to).node) FS.hashRemoveNode(replaced);
+      return result;
+    };
+    start.hold('tickerhouse-files');
+    FS.syncfs(true, (err) => {
+      if (err) {
+        Say('The record files are kept only until this page closes: the browser storage cannot be read.', true);
+      } else {
+        page.storage = true;
+      }
+      start.release('tickerhouse-files');
+    });
+  }
+
+  // Writes the changed files to IndexedDB (in one transaction, so a file
+  // replaced by a rename is there whole, old or new). The game calls it at
+  // every wait, before it takes a key or pauses.
+  function Sync() {
+    if (!page.storage || !page.dirty) return page.syncing || Promise.resolve();
+    const previous = page.syncing || Promise.resolve();
+    page.dirty = false;
+    page.syncing = previous.then(() => new Promise((resolve) => {
+      page.fs.syncfs(false, (err) => {
+        if (err) {
+          page.dirty = true;
+          Say('The record files could not be kept in the browser storage: ' + err, true);
+        }
+        resolve();
+      });
+    }));
+    const mine = page.syncing;
+    return mine.then(() => {
+      if (page.syncing === mine) page.syncing = null;
+    });
+  }
+
+  function RecordFilesPresent() {
+    const present = [];
+    for (const name of kRecordFiles) {
+      try {
+        present.push({ name: name, data: page.fs.readFile(kDataDir + '/' + name) });
+      } catch (e) {
+        // not there
+      }
+    }
+    return present;
+  }
+
+  const kCrcTable = (() => {
+    const table = new Uint32Array(256);
+    for (let n = 0; n < 256; n++) {
+      let c = n;
+      for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+      table[n] = c >>> 0;
+    }
+    return table;
+  })();
+
+  function Crc32(data) {
+    let crc = 0xffffffff;
+    for (let i = 0; i < data.length; i++) crc = kCrcTable[(crc ^ data[i]) & 0xff] ^ (crc >>> 8);
+    return (crc ^ 0xffffffff) >>> 0;
+  }
+
+  // A zip archive of the files, stored as they are (no compression), so any
+  // unzip gives back the very bytes the game wrote.
+  function ZipOf(files) {
+    const now = new Date();
+    const time = (now.getHours() << 11) | (now.getMinutes() << 5) | (now.getSeconds() >> 1);
+    const date = ((now.getFullYear() - 1980) << 9) | ((now.getMonth() + 1) << 5) | now.getDate();
+    const parts = [];
+    const central = [];
+    let offset = 0;
+    for (const file of files) {
+      const name = new TextEncoder().encode(file.name);
+      const crc = Crc32(file.data);
+      const local = new DataView(new ArrayBuffer(30));
+      local.setUint32(0, 0x04034b50, true);
+      local.setUint16(4, 10, true);
+      local.setUint16(10, time, true);
+      local.setUint16(12, date, true);
+      local.setUint32(14, crc, true);
+      local.setUint32(18, file.data.length, true);
+      local.setUint32(22, file.data.length, true);
+      local.setUint16(26, name.length, true);
+      parts.push(local.buffer, name, file.data);
+      const entry = new DataView(new ArrayBuffer(46));
+      entry.setUint32(0, 0x02014b50, true);
+      entry.setUint16(4, 20, true);
+      entry.setUint16(6, 10, true);
+      entry.setUint16(12, time, true);
+      entry.setUint16(14, date, true);
+      entry.setUint32(16, crc, true);
+      entry.setUint32(20, file.data.length, true);
+      entry.setUint32(24, file.data.length, true);
+      entry.setUint16(28, name.length, true);
+      entry.setUint32(42, offset, true);
+      central.push(entry.buffer, name);
+      offset += 30 + name.length + file.data.length;
+    }
+    let centralSize = 0;
+    for (const part of central) centralSize += part.byteLength;
+    const end = new DataView(new ArrayBuffer(22));
+    end.setUint32(0, 0x06054b50, true);
+    end.setUint16(8, files.length, true);
+    end.setUint16(10, files.length, true);
+    end.setUint32(12, centralSize, true);
+    end.setUint32(16, offset, true);
+    return new Blob(parts.concat(central, [end.buffer]), { type: 'application/zip' });
+  }
+
+  // The entries of a zip archive whose names are record files of the game:
+  // stored ones, and deflated ones where the browser can inflate.
+  async function RecordFilesInZip(bytes) {
+    const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+    let end = -1;
+    for (let i = bytes.length - 22; i >= Math.max(0, bytes.length - 22 - 65535); i--) {
+      if (view.getUint32(i, true) === 0x06054b50) {
+        end = i;
+        break;
+      }
+    }
+    if (end < 0) throw new Error('not a zip archive');
+    const count = view.getUint16(end + 10, true);
+    let at = view.getUint32(end + 16, true);
+    const found = [];
+    for (let n = 0; n < count; n++) {
+      if (at + 46 > bytes.length || view.getUint32(at, true) !== 0x02014b50) throw new Error('a damaged zip archive');
+      const method = view.getUint16(at + 10, true);
+      const packed = view.getUint32(at + 20, true);
+      const size = view.getUint32(at + 24, true);
+      const nameLength = view.getUint16(at + 28, true);
+      const extra = view.getUint16(at + 30, true);
+      const comment = view.getUint16(at + 32, true);
+      const local = view.getUint32(at + 42, true);
+      const path = new TextDecoder().decode(bytes.subarray(at + 46, at + 46 + nameLength));
+      at += 46 + nameLength + extra + comment;
+      const name = RecordName(path);
+      if (name === null || size > kMostUploadBytes) continue;
+      if (local + 30 > bytes.length) throw new Error('a damaged zip archive');
+      const start = local + 30 + view.getUint16(local + 26, true) + view.getUint16(local + 28, true);
+      const data = bytes.subarray(start, start + packed);
+      if (method === 0) {
+        found.push({ name: name, data: data.slice() });
+      } else if (method === 8 && typeof DecompressionStream === 'function') {
+        const stream = new Blob([data]).stream().pipeThrough(new DecompressionStream('deflate-raw'));
+        found.push({ name: name, data: new Uint8Array(await new Response(stream).arrayBuffer()) });
+      } else {
+        throw new Error(name + ' is packed in a way this browser cannot unpack');
+      }
+    }
+    return found;
+  }
+
+  // The record file a name stands for (any folder, any letter case), or null.
+  function RecordName(path) {
+    const base = path.split(/[\\/]/).pop().toUpperCase();
+    return kRecordFiles.find((name) => name.toUpperCase() === base) || null;
+  }
+
+  function Download() {
+    if (!page.fs) return;
+    const files = RecordFilesPresent();
+    if (files.length === 0) {
+      Say('There are no record files yet: they are written when a game ends (the save at the start of each day).');
+      return;
+    }
+    const link = document.createElement('a');
+    link.href = URL.createObjectURL(ZipOf(files));
+    link.download = 'tickerhouse-records.zip';
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+    Say('Downloaded ' + files.map((f) => f.name).join(', ') + ' in tickerhouse-records.zip.');
+  }
+
+  async function Upload(fileList) {
+    if (!page.fs || fileList.length === 0) return;
+    const files = [];
+    const skipped = [];
+    try {
+      for (const file of fileList) {
+        if (/\.zip$/i.test(file.name)) {
+          files.push(...await RecordFilesInZip(new Uint8Array(await file.arrayBuffer())));
+          continue;
+        }
+        const name = RecordName(file.name);
+        if (name === null || file.size > kMostUploadBytes) {
+          skipped.push(file.name);
+          continue;
+        }
+        files.push({ name: name, data: new Uint8Array(await file.arrayBuffer()) });
+      }
+    } catch (e) {
+      Say('Nothing was uploaded: ' + e.message + '.', true);
+      return;
+    }
+    if (files.length === 0) {
+      Say('Nothing was uploaded: the record files are ' + kRecordFiles.join(', ') + '.', true);
+      return;
+    }
+    if (page.running && !window.confirm('The game starts again with the uploaded files; a game ' +
+        'under way goes on from its save at the start of the day. Upload?')) {
+      return;
+    }
+    // Each file is replaced whole, as the game replaces its own: written
+    // beside, then renamed over the old one.
+    page.held++;
+    try {
+      for (const file of files) {
+        const path = kDataDir + '/' + file.name;
+        page.fs.writeFile(path + '.upload', file.data);
+        page.fs.rename(path + '.upload', path);
+      }
+      page.dirty = true;
+      await Sync();
+    } finally {
+      page.held--;
+    }
+    Say('Uploaded ' + files.map((f) => f.name).join(', ') +
+        (skipped.length ? '; skipped ' + skipped.join(', ') : '') + '.');
+    window.location.reload();
+  }
+
+  function NewGame() {
+    if (page.running && !window.confirm('Start a new game? The game under way stays saved until the new game\'s first day.')) {
+      return;
+    }
+    window.sessionStorage.setItem(kNewGameFlag, '1');
+    window.location.reload();
+  }
+
+  // ---- start ----
+
+  // The game's exit() ends the module by throwing its status out of the
+  // last wait; that is the end of the game, not a fault.
+  function IsExit(reason) {
+    return reason !== null && typeof reason === 'object' && reason.name === 'ExitStatus';
+  }
+
+  function Start() {
+    window.addEventListener('unhandledrejection', (e) => {
+      if (IsExit(e.reason)) e.preventDefault();
+    });
+    window.addEventListener('error', (e) => {
+      if (IsExit(e.error)) e.preventDefault();
+    });
+    BuildScreen();
+    Fit();
+    window.addEventListener('resize', Fit);
+    document.addEventListener('keydown', OnKeyDown);
+    document.addEventListener('paste', OnPaste);
+    // The keys go to a text area out of sight, so that every way of typing
+    // reaches the game: keys, input methods, and the keyboard that a tap
+    // brings up on a touch screen. A mouse on the screen is left to select.
+    keyArea.addEventListener('input', OnTextInput);
+    keyArea.addEventListener('compositionend', OnCompositionEnd);
+    const takeKeys = () => keyArea.focus({ preventScroll: true });
+    screenElement.addEventListener('pointerup', () => {
+      const selection = window.getSelection();
+      if (selection === null || selection.isCollapsed) takeKeys();
+    });
+    document.getElementById('new-game').addEventListener('click', NewGame);
+    document.getElementById('download').addEventListener('click', Download);
+    document.getElementById('upload').addEventListener('change', (e) => {
+      const chosen = Array.from(e.target.files);
+      e.target.value = '';
+      Upload(chosen);
+    });
+    for (const button of document.querySelectorAll('#bar button, #bar input')) {
+      button.addEventListener('click', () => setTimeout(takeKeys, 0));
+    }
+    takeKeys();
+
+    const args = ['--data-dir', kDataDir];
+    // ?seed=N replays a game; ?no-delay skips the pauses (as on the command line).
+    const query = new URLSearchParams(window.location.search);
+    const seed = query.get('seed');
+    if (seed !== null && /^[0-9]{1,10}$/.test(seed)) args.push('--seed', seed);
+    if (query.has('no-delay')) args.push('--no-delay');
+    if (window.sessionStorage.getItem(kNewGameFlag)) {
+      window.sessionStorage.removeItem(kNewGameFlag);
+      args.push('--new');
+    }
+    Say('Loading...');
+    page.running = true;
+    const game = {
+      arguments: args,
+      tickerhousePage: {
+        mount: Mount,
+        show: Show,
+        notice: Notice,
+        nextKey: NextKey,
+        sync: Sync,
+      },
+      print: (text) => console.log(text),
+      printErr: (text) => {
+        console.warn(text);
+        if (text.startsWith('tickerhouse:')) Say(text.replace(/^tickerhouse: /, ''), true);
+      },
+      onRuntimeInitialized: () => Say(''),
+      onExit: (status) => {
+        page.running = false;
+        Sync();
+        if (status === 0) Say('The game is over. "New game" starts another.');
+        else if (status === 4) Say('The game is over, but a record file could not be saved.', true);
+        else Say('The game ended (status ' + status + ').', true);
+        document.body.dataset.ended = String(status);
+      },
+      onAbort: (what) => {
+        page.running = false;
+        Say('The game stopped: ' + what, true);
+        document.body.dataset.ended = 'abort';
+      },
+    };
+    // One game at a time in this browser: two pages on the same files would
+    // each write back their own view of them, and the last would win.
+    if (!navigator.locks) {
+      window.Tickerhouse(game);
+      return;
+    }
+    navigator.locks.request('tickerhouse-game', { ifAvailable: true }, (lock) => {
+      if (lock === null) {
+        page.running = false;
+        Say('Tickerhouse is open in another tab or window of this browser: play there, or close it and reload this page.', true);
+        return undefined;
+      }
+      window.Tickerhouse(game);
+      return new Promise(() => {});  // held until the page goes
+    });
+  }
+
+  window.startTickerhouse = Start;
+})();
