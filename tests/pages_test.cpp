@@ -11,7 +11,9 @@
 
 namespace {
 
-std::string Row(const Screen& page, int row) { return TrimmedRow(page, row); }
+std::string Row(const Screen& page, int row) {
+  return TrimmedRow(page, row);
+}
 
 // The height of the bar in a column, in half rows, and its colour; bars
 // stand on row 20 and reach up to row 3.

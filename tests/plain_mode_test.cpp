@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "console/console.h"
 #include "console/input.h"
 #include "console/screen.h"
 #include "support/test_game.h"
@@ -143,3 +144,18 @@ TEST(PlainDisplay, ABlankScreenIsOneEmptyLine) {
 }
 
 }  // namespace
+
+TEST(PlainDisplay, NoticesGoToStandardErrorAlone) {
+  std::ostringstream out;
+  std::ostringstream err;
+  PlainDisplay display(out, &err);
+  TestGame t;
+  t.con().displays = {&display};
+  ShowNotice(t.con(), "Could not save TICKR4.SAV: No space left on device");
+  EXPECT_EQ(err.str(), "tickerhouse: Could not save TICKR4.SAV: No space left on device\n");
+  EXPECT_EQ(out.str(), "");
+  // Without a stream for them, notices go nowhere: the screen text stays whole.
+  PlainDisplay quiet(out);
+  quiet.Notice("lost");
+  EXPECT_EQ(out.str(), "");
+}

@@ -460,4 +460,41 @@ TEST(RecordFileDeathTest, ASignalWhileWritingLeavesNoTemporary) {
   EXPECT_EQ(GetBytes(dir.File("TICKR4.SAV")), "the day before\r\n");
 }
 
+// A game that ends by a signal while it holds the lock removes the lock file,
+// as it would have; one that ends while it waits leaves the other's file.
+TEST(RecordFileDeathTest, ASignalRemovesTheLockFileOnlyOfItsHolder) {
+  TempFolder dir;
+  EXPECT_EXIT(
+      {
+        InstallSignalHandlers(nullptr);
+        FolderLock lock;
+        if (!lock.Lock(nullptr, dir.path).ok()) _exit(1);
+        raise(SIGTERM);
+        _exit(0);
+      },
+      testing::KilledBySignal(SIGTERM), "");
+  EXPECT_TRUE(dir.Names().empty());
+
+  // Held by another game (not through this process's FolderLock, whose
+  // watch the child would inherit).
+  const int held = open(dir.File(kLockFile).c_str(), O_RDONLY | O_CREAT, 0644);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  EXPECT_EXIT(
+      {
+        InstallSignalHandlers(nullptr);
+        const pid_t waiter = getpid();
+        if (fork() == 0) {
+          usleep(100000);
+          kill(waiter, SIGTERM);
+          _exit(0);
+        }
+        FolderLock lock;
+        lock.Lock(nullptr, dir.path);  // waits for ever
+        _exit(0);
+      },
+      testing::KilledBySignal(SIGTERM), "");
+  EXPECT_EQ(dir.Names(), std::vector<std::string>{kLockFile});
+  close(held);
+}
+
 }  // namespace

@@ -179,4 +179,38 @@ TEST(StatsBook, AverageOfABookWithNoPlayersIsZero) {
   EXPECT_EQ(t.state().stats.slot[7].value, 0);
 }
 
+// Another game saved its records while this one played: the book is read
+// again, and only this game's own records of play (the highest share price,
+// the highest dividend, the best dividend session) are kept where they are
+// better than what the other game left.
+TEST(StatsBook, ReloadTakesWhatOthersSavedAndKeepsThisGamesBetterRecordsOfPlay) {
+  Book b;
+  b.Put(NumberedBook());
+  LoadStats(b.t.game);
+  b.Slot(kHighestPriceStat) = {"Mine Oil  2026", 400};   // beats the other game
+  b.Slot(kHighestDividendStat) = {"Mine Oil  2026", 8};  // equal: the file's stands
+  b.Slot(kBestDividendPeriodStat) = {"Holder 9", 9};     // as loaded, beaten since
+  b.Slot(kMostMoneyStat) = {"Not kept", 99999};          // set only at the end
+  Lines other = NumberedBook();
+  other[1] = " 500 ";         // most money
+  other[3] = " 5 ";           // least money below 10: starts at 30000 again
+  other[6] = "Theirs  2025";  // highest price
+  other[7] = " 300 ";
+  other[15] = " 8 ";           // highest dividend: equal to this game's
+  other[16] = "Theirs  2025";  // best dividend session, better than at start-up
+  other[17] = " 20 ";
+  other[22] = "Their slot 12";
+  b.Put(other);
+
+  ReloadStats(b.t.game);
+  EXPECT_EQ(b.Slot(kHighestPriceStat).holder, "Mine Oil  2026");
+  EXPECT_EQ(b.Slot(kHighestPriceStat).value, 400);
+  EXPECT_EQ(b.Slot(kHighestDividendStat).holder, "Holder 8");
+  EXPECT_EQ(b.Slot(kBestDividendPeriodStat).holder, "Theirs  2025");
+  EXPECT_EQ(b.Slot(kBestDividendPeriodStat).value, 20);
+  EXPECT_EQ(b.Slot(kMostMoneyStat).value, 500);
+  EXPECT_EQ(b.Slot(kLeastMoneyStat).value, 30000);
+  EXPECT_EQ(b.Slot(12).holder, "Their slot 12");
+}
+
 }  // namespace

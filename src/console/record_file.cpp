@@ -360,6 +360,7 @@ FolderLock::~FolderLock() {
   // opens a new one, so no lasting file is left in the folder.
   ops_->Unlink(path_.c_str());
   ops_->Close(fd_);  // closing the last descriptor unlocks
+  UnwatchTemporaryFile(ticket_);
 }
 
 Status FolderLock::Lock(FileOps* ops, const std::string& folder) {
@@ -383,6 +384,9 @@ Status FolderLock::Lock(FileOps* ops, const std::string& folder) {
     if (ops_->Fstat(fd, &held) == 0 && ops_->Stat(path_.c_str(), &named) == 0 &&
         held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
       fd_ = fd;
+      // An ending signal removes it too, as its holder would; a game waiting
+      // on it then takes a new one. (One that only waits must leave it.)
+      ticket_ = WatchTemporaryFile(path_.c_str());
       return Status::OK();
     }
     ops_->Close(fd);

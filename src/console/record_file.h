@@ -119,6 +119,7 @@ class FolderLock {
   FileOps* ops_ = nullptr;
   std::string path_;
   int fd_ = -1;
+  int ticket_ = -1;  // the signal handlers' watch on the file
 };
 
 inline constexpr const char* kLockFile = "TICKR4.LCK";

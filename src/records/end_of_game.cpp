@@ -90,13 +90,15 @@ void ShowSaveFailure(Game& g, const std::string& fileName, const Status& failure
 // saved. Gives the first failure.
 Status WriteRecords(Game& g) {
   GameState& s = g.state;
-  HoldSignals();
   Status first;
   {
     FolderLock lock;
-    // Without the lock (a folder that cannot be written) the saves below fail
-    // and say so themselves.
+    // While another game writes its records this one waits, and an ending
+    // signal still ends it (its save stays, to be continued). Without the
+    // lock (a folder that cannot be written) the saves below fail and say so
+    // themselves.
     lock.Lock(g.fileOps, g.dataDir);
+    HoldSignals();
     auto note = [&](const char* fileName, const Status& saved) {
       if (saved.ok()) return;
       ShowSaveFailure(g, fileName, saved);
