@@ -1,6 +1,7 @@
 #include "flow/saved_game.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -1209,3 +1210,50 @@ INSTANTIATE_TEST_SUITE_P(
                     IndexDamage{"Changed", IndexChanged, "the index file does not match"},
                     IndexDamage{"NotANumber", IndexNotANumber, "line 4 of the index file is damaged"}),
     [](const testing::TestParamInfo<IndexDamage>& info) { return std::string(info.param.name); });
+
+namespace {
+
+// The real file system, with a disk that fills as the index file grows.
+class FullOnAppend : public FileOps {
+ public:
+  int Open(const char* path, int flags, int mode) override {
+    if ((flags & O_APPEND) != 0) {
+      errno = ENOSPC;
+      return -1;
+    }
+    return FileOps::Open(path, flags, mode);
+  }
+};
+
+}  // namespace
+
+TEST(SavedGame, AFailedIndexAppendKeepsTheLastSaveAndIsWrittenWholeNextDay) {
+  TempFolder folder;
+  TestGame t(true, 7);
+  MakeAwkwardGame(t, folder);
+  NoticeRecorder notices;
+  t.con().displays.push_back(&notices);
+  AutosaveGame(t.game);
+  for (int d = 0; d < 256; ++d) {
+    NextDay(t.state());
+    AutosaveGame(t.game);
+  }
+  const std::string save = GetBytes(folder.File("TICKR4.SAV"));
+  FullOnAppend full;
+  t.game.fileOps = &full;
+  NextDay(t.state());
+  AutosaveGame(t.game);  // the day that moves entries to the index file
+  EXPECT_EQ(notices.notices,
+            std::vector<std::string>{
+                "Could not save TICKR4.SAV: No space left on device; the game goes on unsaved"});
+  EXPECT_EQ(GetBytes(folder.File("TICKR4.SAV")), save);
+
+  t.game.fileOps = nullptr;
+  NextDay(t.state());
+  AutosaveGame(t.game);
+  EndRun(t);
+  TestGame u(true, 1);
+  u.game.dataDir = folder.path;
+  ASSERT_TRUE(OfferSavedGame(u.game, ResumeChoice::kResume));
+  ExpectSameSave(t.game, u.game);
+}
