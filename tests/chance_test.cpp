@@ -71,7 +71,7 @@ TEST(MersenneRandom, RefusesDamagedStateAndKeepsItsOwn) {
 // for a generator that only draws one at a time.
 TEST(DrawNumbers, GiveTheSingleDrawsInOrder) {
   const int runs[] = {0, 1, 2, 12, 63, 64, 65, 200, 700};
-  for (int n : {1, 2, 50, 1000, 16777216}) {
+  for (int n : {0, 1, 2, 50, 1000, 16777216, (1 << 29) - 1, 1 << 29, 2147483647, -5}) {
     MersenneRandom single(99);
     MersenneRandom batched(99);
     Console one;

@@ -143,3 +143,23 @@ TEST(DailyDrift, PriceFloorComesAfterTheDividend) {
   EXPECT_EQ(c.price, 7);
   EXPECT_EQ(c.dividend, static_cast<float>(3 * static_cast<double>(0.02f) + 0.1f));
 }
+
+TEST(DailyDrift, AnyVolatilityTakesAllItsDrawsInOrder) {
+  // More steps than the game ever gives a slot: the draws still come slot
+  // after slot, step after step, and every one of them counts.
+  TestGame t;
+  for (int slot = 1; slot <= kSlots; ++slot) List(t, slot, 100, 0, 40);
+  for (int slot = 1; slot <= kSlots; ++slot) {
+    // Slot n: its first n price draws go up, its last trend draw goes down.
+    for (int step = 0; step < 40; ++step) {
+      t.Draws(
+          {step < slot ? DrawFor(1, 1000) : kNeutral, step == 39 ? DrawFor(1000, 1000) : kNeutral});
+    }
+  }
+  DailyDrift(t.game);
+  EXPECT_EQ(t.scripted.draws, 2 * 40 * kSlots);
+  for (int slot = 1; slot <= kSlots; ++slot) {
+    EXPECT_EQ(t.state().slots[slot].price, 100 + slot) << slot;
+    EXPECT_EQ(t.state().slots[slot].dividendTrend, -0.1f) << slot;
+  }
+}

@@ -22,11 +22,13 @@ void SeedRandom(Console& con, std::uint32_t seed) { con.random->Seed(seed); }
 
 namespace {
 
-// 1 + floor(n * unit). For the game's n, all above 0, the floor is the whole
-// part: a plain conversion, where std::floor costs a dozen instructions at -O2.
+// 1 + floor(n * unit), the floor made from the whole part (toward zero) less
+// one below it: no branch and no call, so a run of draws is worked in vector
+// registers, where std::floor costs a dozen instructions at -O2.
 int DrawFrom(int n, float unit) {
   const double scaled = n * static_cast<double>(unit);
-  return 1 + static_cast<int>(scaled >= 0 ? scaled : std::floor(scaled));
+  const int whole = static_cast<int>(scaled);
+  return 1 + whole - (scaled < whole ? 1 : 0);
 }
 
 }  // namespace
@@ -36,13 +38,11 @@ int DrawNumber(Console& con, int n) {
 }
 
 void DrawNumbers(Console& con, int n, int* out, int count) {
-  constexpr int kBlock = 64;
-  float units[kBlock];
-  for (int done = 0; done < count; done += kBlock) {
-    const int block = count - done < kBlock ? count - done : kBlock;
-    con.random->Units(units, block);
-    for (int i = 0; i < block; ++i) out[done + i] = DrawFrom(n, units[i]);
-  }
+  con.random->Draws(n, out, count);
+}
+
+void RandomSource::Draws(int n, int* out, int count) {
+  for (int i = 0; i < count; ++i) out[i] = DrawFrom(n, Unit());
 }
 
 float CurrentYear(Console& con) {
@@ -107,8 +107,16 @@ std::uint32_t MersenneRandom::Next() {
   return z;
 }
 
-void MersenneRandom::Units(float* out, int count) {
-  for (int i = 0; i < count; ++i) out[i] = static_cast<float>(Next() >> 8) * 0x1p-24f;
+void MersenneRandom::Draws(int n, int* out, int count) {
+  // A unit is k / 2^24 exactly, k the top 24 bits of a word. Below 2^29,
+  // n * k stays below 2^53, so the double product is exact and its floor is
+  // the whole quotient: the same numbers in whole arithmetic.
+  if (n < 0 || n >= 1 << 29) {
+    RandomSource::Draws(n, out, count);
+    return;
+  }
+  const auto range = static_cast<std::uint64_t>(n);
+  for (int i = 0; i < count; ++i) out[i] = 1 + static_cast<int>(range * (Next() >> 8) >> 24);
 }
 
 std::string MersenneRandom::StateText() const {

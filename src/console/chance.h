@@ -32,7 +32,7 @@ class MersenneRandom : public RandomSource {
   explicit MersenneRandom(std::uint32_t seed = 5489u) { Seed(seed); }
   void Seed(std::uint32_t seed) override;
   float Unit() override { return static_cast<float>(Next() >> 8) * 0x1p-24f; }
-  void Units(float* out, int count) override;
+  void Draws(int n, int* out, int count) override;
   // The engine's next 32-bit output, as std::mt19937 gives it.
   std::uint32_t Next();
   std::string StateText() const override;

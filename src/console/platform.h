@@ -56,10 +56,9 @@ class RandomSource {
   virtual void Seed(std::uint32_t seed) = 0;
   // One draw, uniform in [0, 1).
   virtual float Unit() = 0;
-  // `count` draws in a row, the same as as many calls of Unit.
-  virtual void Units(float* out, int count) {
-    for (int i = 0; i < count; ++i) out[i] = Unit();
-  }
+  // `count` draws from 1 to n in a row, 1 + floor(n * Unit()) each: the same
+  // numbers as as many calls of Unit.
+  virtual void Draws(int n, int* out, int count);
   // The generator's whole state as text, for a saved game; a generator that
   // cannot be saved gives "" and refuses every state.
   virtual std::string StateText() const { return ""; }

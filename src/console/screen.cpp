@@ -1,6 +1,8 @@
 #include "console/screen.h"
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "console/console.h"
@@ -41,11 +43,11 @@ void ClearScreen(Console& con) {
   // Only the rows written since the last clear in the same colour need it:
   // the News screen, cleared every day, writes three or four of its 25.
   Screen& s = con.screen;
-  const auto blank = Cell{' ', static_cast<unsigned char>(s.colour)};
+  Cell blanks[kScreenCols];
+  for (Cell& cell : blanks) cell = Cell{' ', static_cast<unsigned char>(s.colour)};
   const std::uint32_t rows = s.colour == s.blankColour ? s.writtenRows : ~0u;
-  for (int r = 0; r < kScreenRows; ++r) {
-    if ((rows >> r & 1u) == 0) continue;
-    for (Cell& cell : s.cells[r]) cell = blank;
+  for (std::uint32_t left = rows & ((1u << kScreenRows) - 1); left != 0; left &= left - 1) {
+    std::memcpy(s.cells[std::countr_zero(left)], blanks, sizeof blanks);
   }
   s.writtenRows = 0;
   s.blankColour = s.colour;

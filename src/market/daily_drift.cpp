@@ -1,5 +1,8 @@
 #include "market/daily_drift.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "console/chance.h"
 #include "console/screen.h"
 #include "core/game.h"
@@ -20,6 +23,24 @@ void CapLine(Game& g, const CompanySlot& c, const char* cap) {
 }  // namespace
 
 bool DailyDrift(Game& g) {
+  // The day's draws, slot after slot and step after step, a price draw
+  // before a trend draw, are taken from the generator as one run: the same
+  // draws in the same order as one at a time, without a call between each
+  // two. Nothing between them draws.
+  constexpr int kDayOfDraws = 2 * 6 * kSlots;  // volatility is at most 6
+  int total = 0;
+  for (int slot = 1; slot <= kSlots; ++slot) {
+    total += 2 * std::max(g.state.slots[slot].volatility, 0);
+  }
+  int dayOfDraws[kDayOfDraws];
+  std::vector<int> more;
+  int* draws = dayOfDraws;
+  if (total > kDayOfDraws) {
+    more.resize(static_cast<std::size_t>(total));
+    draws = more.data();
+  }
+  DrawNumbers(g.console, 1000, draws, total);
+
   bool printed = false;
   for (int slot = 1; slot <= kSlots; ++slot) {
     CompanySlot& c = g.state.slots[slot];
@@ -28,25 +49,23 @@ bool DailyDrift(Game& g) {
     // so the draws of a day do not depend on which slots are listed.
     // The steps are worked without branches: the draws are random, so each
     // test would be mispredicted about half the time, and that was most of
-    // the cost of the day. Adding 0 leaves a value as it is. The draws of a
-    // run of steps are made together (price, trend, price, ...), the same
-    // draws in the same order as one by one, without a call between each two.
-    constexpr int kRun = 8;
+    // the cost of the day. Adding 0 leaves a value as it is.
+    // Price and trend are carried in locals: stored back at every step, each
+    // step waited for the last one's store.
     const int steps = c.volatility;
     const int listed = c.active == 1 ? 1 : 0;
-    for (int done = 0; done < steps; done += kRun) {
-      const int run = steps - done < kRun ? steps - done : kRun;
-      int draws[2 * kRun];
-      DrawNumbers(g.console, 1000, draws, 2 * run);
-      for (int step = 0; step < run; ++step) {
-        const int move = draws[2 * step];
-        const int priceStep = listed * ((move <= 281) - (move > 720));
-        c.price = c.price + static_cast<float>(priceStep);
-        const int trend = draws[2 * step + 1];
-        const int trendStep = listed * ((trend <= 250) - (trend > 750));
-        c.dividendTrend = c.dividendTrend + kTrendSteps[1 + trendStep];
-      }
+    float price = c.price;
+    float trend = c.dividendTrend;
+    for (int step = 0; step < steps; ++step) {
+      const int move = *draws++;
+      const int priceStep = listed * ((move <= 281) - (move > 720));
+      price = price + static_cast<float>(priceStep);
+      const int trendDraw = *draws++;
+      const int trendStep = listed * ((trendDraw <= 250) - (trendDraw > 750));
+      trend = trend + kTrendSteps[1 + trendStep];
     }
+    c.price = price;
+    c.dividendTrend = trend;
 
     c.dividend = static_cast<float>(static_cast<double>(c.price) * 0.02f + c.dividendTrend);
     if (c.active == 1 && c.price < 68 && c.dividend > 0.3f) {

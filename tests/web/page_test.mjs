@@ -346,9 +346,10 @@ async function Tables(browser, url, downloads) {
   await page.reload();
   await Idle(page);
   SameFiles(await Download(page, downloads), natFiles, 'the files after a reload');
+  const upload = Scratch('upload');
+  fs.copyFileSync(path.join(downloads, 'tickerhouse-records.zip'), path.join(upload, 'records.zip'));
 
   // Uploaded files (any letter case) replace them, and the page starts again.
-  const upload = Scratch('upload');
   const changed = Buffer.from(natFiles['TICKR4.TXT'].toString().replace('Nat', 'Uma'));
   fs.writeFileSync(path.join(upload, 'tickr4.txt'), changed);
   fs.writeFileSync(path.join(upload, 'TICKR4.TK4'), natFiles['TICKR4.TK4']);
@@ -369,6 +370,13 @@ async function Tables(browser, url, downloads) {
   assert.match(table, /Uma/, 'the uploaded entry stays in the table');
   assert.match(table, /Vic/, 'the new game is in the table');
   assert.doesNotMatch(table, /Nat/, 'the upload replaced the table');
+
+  // A downloaded zip uploads whole.
+  const again = page.waitForNavigation();
+  await (await page.$('#upload')).uploadFile(path.join(upload, 'records.zip'));
+  await again;
+  await Idle(page);
+  SameFiles(await Download(page, downloads), natFiles, 'the files of an uploaded zip');
   assert.deepEqual(errors, []);
 }
 
