@@ -148,12 +148,14 @@ function Prompt(shown) {
 }
 
 // Answers each prompt by what the page shows, as a player would: the names
-// given, a purchase on the first turn, "Y" to stop at the first chance
-// (day 12), and `resume` to a saved game's offer. Stops after `until`
-// answers, or at the closing prompt. Gives the answers, with the closing
-// screen as `closing`.
-async function Play(page, { names = ['Ann'], until = Infinity, resume = 'Y', answers = [] } = {}) {
+// given, a purchase on the first turn, "Y" to stop when the screen matches
+// `stopWhen` (the first chance, day 12, unless told), and `resume` to a
+// saved game's offer. Stops after `until` answers, or at the closing prompt.
+// Gives the answers, with the screen each answered (`screens`) and the
+// closing screen (`closing`).
+async function Play(page, { names = ['Ann'], until = Infinity, resume = 'Y', answers = [], stopWhen = /./ } = {}) {
   const state = { named: 0, bought: false };
+  answers.screens = answers.screens || [];
   while (answers.length < until) {
     if (await page.evaluate(() => document.body.dataset.ended !== undefined)) break;
     const shown = await Shown(page);
@@ -167,10 +169,12 @@ async function Play(page, { names = ['Ann'], until = Infinity, resume = 'Y', ans
       state.bought = true;
     } else if (prompt.startsWith('Sell how many')) answer = '0';
     else if (prompt.startsWith('Yes (Y) or No (N)')) {
-      answer = shown.text.includes('can be continued') ? resume : 'Y';
+      if (shown.text.includes('can be continued')) answer = resume;
+      else answer = stopWhen.test(shown.text) ? 'Y' : 'N';
     }
     const finish = prompt.startsWith('Press [RETURN] to finish');
     if (finish) answers.closing = shown;  // as the native screen log has it
+    answers.screens.push(shown);
     answers.push(answer);
     await Answer(page, answer);
     if (finish) break;
@@ -267,6 +271,7 @@ async function Title(browser, url) {
 async function Game(browser, url, downloads) {
   const errors = [];
   const page = await Open(browser, url + '?seed=41&no-delay', errors);
+  const first = await Shown(page);
   // Typing and editing keys: "x" is erased by Backspace, "qq" by Left and
   // Backspace, "zzz" by Esc; then the answer.
   await page.keyboard.type('x');
@@ -277,12 +282,19 @@ async function Game(browser, url, downloads) {
   await page.keyboard.type('zzz');
   await page.keyboard.press('Escape');
   await Answer(page, '1');
-  const answers = await Play(page, { names: ['Ann £'], answers: ['1'] });
+  // On to day 28, whose stop question comes under a blinking line.
+  const answers = ['1'];
+  answers.screens = [first];
+  await Play(page, { names: ['Ann £'], answers, stopWhen: /STOP NOW/ });
   await Ended(page, 0);
   const folder = Scratch('native');
   const reference = Native(folder, ['--seed', '41'], answers);
   assert.equal(reference.status, 0);
-  SameScreen(answers.closing, reference.snapshots[reference.snapshots.length - 1], 'the closing screen');
+  assert.equal(answers.screens.length, reference.snapshots.length, 'as many prompts as the native game');
+  answers.screens.forEach((shown, k) => SameScreen(shown, reference.snapshots[k], `screen ${k + 1}`));
+  const blinking = answers.screens.some((shown) => shown.colours.some((row) => row.some((c) => c >= 16)));
+  assert.ok(blinking, 'a blinking line was shown');
+  assert.ok(reference.files['TICKR428.TXT'], 'the day-28 table was written');
   const files = await Download(page, downloads);
   SameFiles(files, reference.files, 'the download');
 
