@@ -261,6 +261,36 @@ async function Title(browser, url) {
     const cellShape = (cells.width / 80) / cells.height;
     assert.ok(cellShape > 0.4 && cellShape < 0.7, `cells keep their shape at ${width} x ${height}: ${cellShape}`);
   }
+  // A screen reader hears the prompt.
+  assert.equal(await page.$eval('.spoken', (e) => e.textContent), 'How many players (1-6):');
+
+  // A tap on a touch screen gives the keys (and the touch keyboard) to the
+  // game; text that comes as input rather than keys reaches it too.
+  await page.setViewport({ width: 800, height: 600, hasTouch: true, isMobile: true });
+  await page.evaluate(() => document.activeElement.blur());
+  await page.touchscreen.tap(400, 300);
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'keys');
+  await page.keyboard.sendCharacter('1');
+  await page.keyboard.press('Enter');
+  await Idle(page);
+  await page.keyboard.sendCharacter('Zoë');
+  await page.keyboard.press('Enter');
+  await Idle(page);
+  assert.match((await Shown(page)).text, /Zoë you have £100\.00/);
+
+  // A second page of the game in this browser does not start a second game.
+  const second = await browser.newPage();
+  await second.goto(url + '?seed=7&no-delay');
+  await second.waitForFunction(() => /another tab/.test(document.getElementById('status').textContent));
+  assert.equal((await second.$eval('#screen', (e) => e.innerText)).trim(), '');
+  await second.close();
+
+  // New game, with a game saved on day 1: the title again, and no offer.
+  await Promise.all([page.waitForNavigation(), page.click('#new-game')]);
+  await Idle(page);
+  const fresh = await Shown(page);
+  assert.match(fresh.text, /How many players/);
+  assert.doesNotMatch(fresh.text, /can be continued/);
   assert.deepEqual(errors, []);
 }
 
@@ -320,7 +350,7 @@ async function Reload(browser, url) {
   // Day 1: the players' names and Ann's purchase; the reload comes at Bob's
   // first prompt of day 1.
   const before = await Play(page, { names, until: 5 });
-  assert.deepEqual(before, ['2', 'Ann', 'Bob', '1', '5']);
+  assert.deepEqual([...before], ['2', 'Ann', 'Bob', '1', '5']);
   await page.reload();
   await Idle(page);
   const offer = await Shown(page);
