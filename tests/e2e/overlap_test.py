@@ -61,9 +61,12 @@ class Game:
         mark = b"\n@ %d " % (self.stop + 1)
         deadline = time.monotonic() + TIMEOUT
         while True:
-            with open(self.log, "rb") as f:
-                if mark in f.read():
-                    return
+            # The log appears once the game has started (later under the
+            # sanitizers than the first poll).
+            if os.path.exists(self.log):
+                with open(self.log, "rb") as f:
+                    if mark in f.read():
+                        return
             if self.proc.poll() is not None or time.monotonic() > deadline:
                 raise Failure("%s did not reach its stop question" % self.name)
             time.sleep(POLL)
