@@ -90,7 +90,7 @@ Status ResolveLinks(FileOps& fs, std::string* path) {
   for (int hop = 0; hop < kMaxLinkHops; ++hop) {
     char target[4096];
     const long n = fs.Readlink(path->c_str(), target, sizeof target);
-    if (n < 0) return Status::OK();  // not a link, or nothing there yet
+    if (n <= 0) return Status::OK();  // not a link, or nothing there yet
     if (static_cast<std::size_t>(n) >= sizeof target) return ErrnoStatus(ENAMETOOLONG);
     const std::string to(target, static_cast<std::size_t>(n));
     const std::string folder = FolderOf(*path);

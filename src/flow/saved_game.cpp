@@ -635,11 +635,9 @@ void ClaimFreeName(Game& g) {
 // now held here; damaged ones are set aside on the way.
 std::vector<Offer> UnheldSaves(Game& g) {
   std::vector<int> numbers;
-  std::error_code error;
-  const std::string folder = g.dataDir.empty() ? "." : g.dataDir;
-  for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
-       it.increment(error)) {
-    const int n = SaveNumber(it->path().filename().string());
+  FileOps real;
+  for (const std::string& name : Ops(g, real).List(g.dataDir.empty() ? "." : g.dataDir.c_str())) {
+    const int n = SaveNumber(name);
     if (n > 0) numbers.push_back(n);
   }
   std::sort(numbers.begin(), numbers.end());

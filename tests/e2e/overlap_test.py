@@ -61,9 +61,7 @@ class Game:
         mark = b"\n@ %d " % (self.stop + 1)
         deadline = time.monotonic() + TIMEOUT
         while True:
-            # The log appears once the game has started (later under the
-            # sanitizers than the first poll).
-            if os.path.exists(self.log):
+            if os.path.exists(self.log):  # not yet, while the program starts
                 with open(self.log, "rb") as f:
                     if mark in f.read():
                         return
