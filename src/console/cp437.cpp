@@ -1,6 +1,8 @@
 #include "console/cp437.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -72,10 +74,33 @@ void AppendUtf8(std::string& out, char32_t ch) {
   }
 }
 
+std::size_t AsciiRunEnd(std::string_view text, std::size_t pos) {
+  // Eight bytes at a time while none has its top bit set.
+  constexpr std::uint64_t kTopBits = 0x8080808080808080ull;
+  for (std::uint64_t word; pos + sizeof word <= text.size(); pos += sizeof word) {
+    std::memcpy(&word, text.data() + pos, sizeof word);
+    if ((word & kTopBits) != 0) break;
+  }
+  while (pos < text.size() && static_cast<unsigned char>(text[pos]) < 0x80) ++pos;
+  return pos;
+}
+
+void AppendCp437AsUtf8(std::string& out, std::string_view text) {
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    // ASCII reads the same in both, so a run of it is copied whole.
+    const std::size_t end = AsciiRunEnd(text, pos);
+    out.append(text, pos, end - pos);
+    if (end == text.size()) break;
+    AppendUtf8(out, Cp437ToUnicode(static_cast<unsigned char>(text[end])));
+    pos = end + 1;
+  }
+}
+
 std::string Cp437ToUtf8(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (char c : text) AppendUtf8(out, Cp437ToUnicode(static_cast<unsigned char>(c)));
+  AppendCp437AsUtf8(out, text);
   return out;
 }
 
