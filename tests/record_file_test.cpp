@@ -13,6 +13,7 @@
 #include <cstring>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/signals.h"
@@ -75,6 +76,22 @@ INSTANTIATE_TEST_SUITE_P(
                  {"a?b"}},
         ReadCase{"a name with a comma", "Smith, Jones\r\n", {"Smith, Jones"}}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+// A file is read in pieces, so a line, or a CR LF, may be cut anywhere.
+TEST(RecordFile, LinesDoNotDependOnWhereTheBytesAreCut) {
+  const std::string bytes = "Ann\r\n 3.5 \r\rB\n\r\nC\xC2\xA3\r";
+  const Lines whole = SplitRecordLines(bytes);
+  ASSERT_EQ(whole, (Lines{"Ann", " 3.5 ", "", "B", "", "C\x9C"}));
+  for (std::size_t cut = 0; cut <= bytes.size(); ++cut) {
+    LineSplitter splitter(kAllLines);
+    splitter.Feed(std::string_view(bytes).substr(0, cut));
+    splitter.Feed(std::string_view(bytes).substr(cut));
+    EXPECT_EQ(splitter.Finish(), whole) << "cut at " << cut;
+  }
+  LineSplitter bytewise(kAllLines);
+  for (const char& ch : bytes) bytewise.Feed(std::string_view(&ch, 1));
+  EXPECT_EQ(bytewise.Finish(), whole) << "a byte at a time";
+}
 
 TEST(RecordFile, MissingOrUnreadableGivesNoLines) {
   TempFolder dir;

@@ -313,7 +313,9 @@ float RecordNumber(const std::vector<std::string>& lines, int n) {
 }
 
 std::string RecordNumberLine(float value) {
-  return NumberText(value) + " ";
+  std::string line = NumberText(value);
+  line += ' ';
+  return line;
 }
 
 std::string RecordFileText(const std::vector<std::string>& lines) {
