@@ -591,10 +591,17 @@
         document.body.dataset.ended = 'abort';
       },
     };
+    const run = () => window.Tickerhouse(game).catch(() => {
+      page.running = false;
+      document.body.dataset.ended = 'abort';
+      Say(window.location.protocol === 'file:'
+        ? 'The game cannot load from a file opened in the browser: serve the page from a web server (tools/web, or any static server).'
+        : 'The game could not be loaded; reload the page to try again.', true);
+    });
     // One game at a time in this browser: two pages on the same files would
     // each write back their own view of them, and the last would win.
     if (!navigator.locks) {
-      window.Tickerhouse(game);
+      run();
       return;
     }
     navigator.locks.request('tickerhouse-game', { ifAvailable: true }, (lock) => {
@@ -603,7 +610,7 @@
         Say('Tickerhouse is open in another tab or window of this browser: play there, or close it and reload this page.', true);
         return undefined;
       }
-      window.Tickerhouse(game);
+      run();
       return new Promise(() => {});  // held until the page goes
     });
   }
