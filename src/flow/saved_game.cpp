@@ -649,7 +649,7 @@ std::vector<Offer> UnheldSaves(Game& g) {
     const std::string path = FolderFile(g.dataDir, offer.name);
     if (offer.lock.TryHold(FolderFile(g.dataDir, offer.name + kLockSuffix)) == LockResult::kBusy)
       continue;
-    // Its game may have ended while the lock was awaited.
+    // Its game may have ended, and removed it, since the folder was listed.
     if (!Exists(path)) continue;
     std::string reason;
     if (!ReadSave(g, offer.name, &offer.saved, &reason)) {
