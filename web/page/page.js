@@ -534,7 +534,7 @@
     keyArea.addEventListener('input', OnTextInput);
     keyArea.addEventListener('compositionend', OnCompositionEnd);
     const takeKeys = () => keyArea.focus({ preventScroll: true });
-    screenElement.addEventListener('pointerup', () => {
+    screenElement.addEventListener('click', () => {
       const selection = window.getSelection();
       if (selection === null || selection.isCollapsed) takeKeys();
     });
