@@ -1257,3 +1257,23 @@ TEST(SavedGame, AFailedIndexAppendKeepsTheLastSaveAndIsWrittenWholeNextDay) {
   ASSERT_TRUE(OfferSavedGame(u.game, ResumeChoice::kResume));
   ExpectSameSave(t.game, u.game);
 }
+
+TEST(SavedGame, EveryNameHeldIsToldOnceAndWritesNothing) {
+  TempFolder folder;
+  std::vector<HeldLock> running(99);
+  for (std::size_t n = 0; n < running.size(); ++n) {
+    const std::string name = n == 0 ? "TICKR4.SAV" : "TICKR4-" + std::to_string(n + 1) + ".SAV";
+    ASSERT_EQ(running[n].TryHold(folder.File(name + ".lock")), LockResult::kHeld) << name;
+  }
+  TestGame t(true, 7);
+  MakeSmallGame(t, folder);
+  NoticeRecorder notices;
+  t.con().displays.push_back(&notices);
+  AutosaveGame(t.game);
+  NextDay(t.state());
+  AutosaveGame(t.game);
+  EXPECT_EQ(notices.notices,
+            std::vector<std::string>{"Could not save the game: every save name of this folder is "
+                                     "held by a running game; the game goes on unsaved"});
+  EXPECT_EQ(folder.Names().size(), 99u);  // the lock files alone
+}
