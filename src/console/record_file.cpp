@@ -339,7 +339,9 @@ Status CheckDataFolder(const std::string& folder) {
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) return ErrnoStatus(errno);
   if (!S_ISDIR(info.st_mode)) return ErrnoStatus(ENOTDIR);
-  if (::access(path.c_str(), W_OK | X_OK) != 0) return ErrnoStatus(errno);
+  // With the effective ids, which the writes use (a game installed setgid to
+  // share its tables).
+  if (::faccessat(AT_FDCWD, path.c_str(), W_OK | X_OK, AT_EACCESS) != 0) return ErrnoStatus(errno);
   return Status::OK();
 }
 

@@ -649,7 +649,7 @@ std::vector<Offer> UnheldSaves(Game& g) {
     const std::string path = FolderFile(g.dataDir, offer.name);
     if (offer.lock.TryHold(FolderFile(g.dataDir, offer.name + kLockSuffix)) == LockResult::kBusy)
       continue;
-    // Its game may have ended while the lock was awaited.
+    // Its game may have ended, and removed it, since the folder was listed.
     if (!Exists(path)) continue;
     std::string reason;
     if (!ReadSave(g, offer.name, &offer.saved, &reason)) {
@@ -808,7 +808,16 @@ void SaveFailed(Game& g, const std::string& reason) {
 void AutosaveGame(Game& g) {
   // A game whose generator cannot be saved has nothing to claim a name for.
   if (g.console.random == nullptr) return;
-  if (g.save.name.empty() && !g.console.random->StateText().empty()) ClaimFreeName(g);
+  if (g.save.name.empty() && !g.save.failing && !g.console.random->StateText().empty()) {
+    ClaimFreeName(g);
+    if (g.save.name.empty()) {
+      // Told once; the names stay taken for the rest of the game.
+      g.save.failing = true;
+      ShowNotice(g.console,
+                 "Could not save the game: every save name of this folder is held by a running "
+                 "game; the game goes on unsaved");
+    }
+  }
   OwnSave& own = g.save;
   if (own.name.empty()) return;
   const long count = static_cast<long>(g.state.indexHistory.size());
