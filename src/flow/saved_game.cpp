@@ -22,6 +22,7 @@
 #include "console/console.h"
 #include "console/cp437.h"
 #include "console/input.h"
+#include "console/limits.h"
 #include "console/palette.h"
 #include "console/record_file.h"
 #include "console/screen.h"
@@ -58,10 +59,10 @@ constexpr const char* kIndexSuffix = ".idx";
 constexpr const char* kLockSuffix = ".lock";
 // Far beyond any game anyone plays; keeps day + 1 and the history size sane.
 constexpr int kMaxDay = 10'000'000;
-constexpr int kMaxColour = 31;
+constexpr int kMaxColour = kWhite + kBlink;
 constexpr int kMaxVolatility = 6;
 // No text of the game is longer than a typed line.
-constexpr std::size_t kMaxText = 255;
+constexpr std::size_t kMaxText = kMaxLineLength;
 // A reason taken from the file is cut to this before it is shown.
 constexpr std::size_t kMaxShownText = 12;
 // Index entries the save holds itself before they move to the index file: a
@@ -82,7 +83,7 @@ constexpr float kHuge = std::numeric_limits<float>::max();
 struct SavedGame {
   GameState state;
   std::uint32_t seed = 0;
-  int colour = 7;
+  int colour = kLightGrey;
   std::string random;
   long indexed = 0;
   std::uint64_t indexCheck = kChecksumStart;
