@@ -65,3 +65,11 @@ add_custom_target(web_page ALL
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${page_files} ${page_dir}
   DEPENDS ${page_files}
   COMMENT "Copying the page")
+
+# The market benchmarks in WebAssembly, for their cost against the native
+# build (node build-web/tickerhouse-bench.js); not built by default.
+add_executable(tickerhouse_bench_web EXCLUDE_FROM_ALL bench/market_bench.cpp web/bench/main.cpp)
+target_include_directories(tickerhouse_bench_web PRIVATE web/bench)
+target_link_libraries(tickerhouse_bench_web PRIVATE tickerhouse_flow)
+target_link_options(tickerhouse_bench_web PRIVATE ${web_link_options} -sENVIRONMENT=node)
+set_target_properties(tickerhouse_bench_web PROPERTIES OUTPUT_NAME tickerhouse-bench SUFFIX .js)

@@ -97,10 +97,8 @@ int Run(int argc, char** argv) {
   std::unique_ptr<Terminal> terminal;
   bool plain = o.plain || !isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO);
   if (!plain) {
-    std::string why;
-    terminal = Terminal::Open(o.noColour, &why);
-    if (terminal == nullptr) {
-      std::fprintf(stderr, "tickerhouse: %s; playing in plain mode\n", why.c_str());
+    if (const Status opened = Terminal::Open(o.noColour, &terminal); !opened.ok()) {
+      std::fprintf(stderr, "tickerhouse: %s; playing in plain mode\n", opened.reason().c_str());
       plain = true;
     }
   }

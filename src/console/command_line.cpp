@@ -77,8 +77,11 @@ std::string HelpText() {
          "Exit status:\n"
          "  0    the game ended, or the input ended after the records were written\n"
          "  1    the input ended before the records phase; no record file changed\n"
-         "  2    a bad option or value\n"
+         "  2    a bad option or value, a data folder that cannot be used, or a\n"
+         "       screen log that cannot be opened or written at all\n"
+         "  3    the screen log could no longer be written during the game\n"
          "  4    a record file could not be saved\n"
+         "  70   an internal error of the program\n"
          "  128+n  ended by signal n (130 for Ctrl-C, 143 for SIGTERM, 129 for SIGHUP)\n";
 }
 

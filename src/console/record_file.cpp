@@ -90,7 +90,7 @@ Status ResolveLinks(FileOps& fs, std::string* path) {
   for (int hop = 0; hop < kMaxLinkHops; ++hop) {
     char target[4096];
     const long n = fs.Readlink(path->c_str(), target, sizeof target);
-    if (n < 0) return Status::OK();  // not a link, or nothing there yet
+    if (n <= 0) return Status::OK();  // not a link, or nothing there yet
     if (static_cast<std::size_t>(n) >= sizeof target) return ErrnoStatus(ENAMETOOLONG);
     const std::string to(target, static_cast<std::size_t>(n));
     const std::string folder = FolderOf(*path);
@@ -339,7 +339,9 @@ Status CheckDataFolder(const std::string& folder) {
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) return ErrnoStatus(errno);
   if (!S_ISDIR(info.st_mode)) return ErrnoStatus(ENOTDIR);
-  if (::access(path.c_str(), W_OK | X_OK) != 0) return ErrnoStatus(errno);
+  // With the effective ids, which the writes use (a game installed setgid to
+  // share its tables).
+  if (::faccessat(AT_FDCWD, path.c_str(), W_OK | X_OK, AT_EACCESS) != 0) return ErrnoStatus(errno);
   return Status::OK();
 }
 

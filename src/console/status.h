@@ -6,6 +6,8 @@
 #include <string>
 #include <utility>
 
+// (curses defines OK as a macro: a file that includes curses includes this
+// first, and writes Status() for OK after it.)
 class Status {
  public:
   Status() = default;

@@ -14,6 +14,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "console/cp437.h"
 
@@ -59,21 +60,17 @@ void UseUtf8Characters() {
 }
 
 // Whether curses can drive the terminal TERM names; the reason if not.
-bool TerminalUsable(std::string* why) {
+Status TerminalUsable() {
   const char* term = std::getenv("TERM");
-  if (term == nullptr || term[0] == '\0') {
-    *why = "TERM is not set";
-    return false;
-  }
+  if (term == nullptr || term[0] == '\0') return Status::Error("TERM is not set");
   int err = 0;
   if (setupterm(nullptr, STDOUT_FILENO, &err) != OK) {
-    *why = std::string("unknown terminal type '") + term + "'";
-    return false;
+    return Status::Error(std::string("unknown terminal type '") + term + "'");
   }
   const bool usable = HasString("cup") && HasString("clear") && tigetflag("hc") <= 0;
   del_curterm(cur_term);
-  if (!usable) *why = std::string("terminal '") + term + "' cannot place the cursor";
-  return usable;
+  if (!usable) return Status::Error(std::string("terminal '") + term + "' cannot place the cursor");
+  return Status();  // OK (curses defines OK as a macro)
 }
 
 }  // namespace
@@ -90,21 +87,17 @@ void RestoreTerminalFromSignal() {
   tcsetattr(STDIN_FILENO, TCSANOW, &gSavedModes);
 }
 
-std::unique_ptr<Terminal> Terminal::Open(bool noColour, std::string* why) {
+Status Terminal::Open(bool noColour, std::unique_ptr<Terminal>* opened) {
   UseUtf8Characters();
-  if (!TerminalUsable(why)) return nullptr;
+  if (Status usable = TerminalUsable(); !usable.ok()) return usable;
   if (tcgetattr(STDIN_FILENO, &gSavedModes) != 0) {
-    *why = "standard input is not a terminal";
-    return nullptr;
+    return Status::Error("standard input is not a terminal");
   }
 
   std::unique_ptr<Terminal> t(new Terminal());
   if (std::getenv("ESCDELAY") == nullptr) set_escdelay(kEscDelayMs);
   t->curses_ = newterm(nullptr, stdout, stdin);
-  if (t->curses_ == nullptr) {
-    *why = "curses cannot open the terminal";
-    return nullptr;
-  }
+  if (t->curses_ == nullptr) return Status::Error("curses cannot open the terminal");
   cbreak();
   noecho();
   keypad(stdscr, TRUE);
@@ -136,7 +129,8 @@ std::unique_ptr<Terminal> Terminal::Open(bool noColour, std::string* why) {
   erase();
   t->CheckSize();
   t->DrawCells();
-  return t;
+  *opened = std::move(t);
+  return Status();  // OK (curses defines OK as a macro)
 }
 
 Terminal::~Terminal() {

@@ -10,14 +10,16 @@
 
 #include "console/platform.h"
 #include "console/screen.h"
+#include "console/status.h"
 
 struct screen;  // curses' SCREEN
 
 class Terminal : public Display, public Keyboard {
  public:
-  // Takes over the terminal on standard input and output; nullptr, with the
-  // reason in `why`, when curses cannot drive it (unknown TERM, TERM=dumb).
-  static std::unique_ptr<Terminal> Open(bool noColour, std::string* why);
+  // Takes over the terminal on standard input and output into `opened`; an
+  // error, with the reason, when curses cannot drive it (unknown TERM,
+  // TERM=dumb).
+  static Status Open(bool noColour, std::unique_ptr<Terminal>* opened);
   ~Terminal() override;
   // Gives the terminal back as it was. Safe to call twice.
   void Close();

@@ -635,11 +635,9 @@ void ClaimFreeName(Game& g) {
 // now held here; damaged ones are set aside on the way.
 std::vector<Offer> UnheldSaves(Game& g) {
   std::vector<int> numbers;
-  std::error_code error;
-  const std::string folder = g.dataDir.empty() ? "." : g.dataDir;
-  for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
-       it.increment(error)) {
-    const int n = SaveNumber(it->path().filename().string());
+  FileOps real;
+  for (const std::string& name : Ops(g, real).List(g.dataDir.empty() ? "." : g.dataDir.c_str())) {
+    const int n = SaveNumber(name);
     if (n > 0) numbers.push_back(n);
   }
   std::sort(numbers.begin(), numbers.end());
@@ -651,7 +649,7 @@ std::vector<Offer> UnheldSaves(Game& g) {
     const std::string path = FolderFile(g.dataDir, offer.name);
     if (offer.lock.TryHold(FolderFile(g.dataDir, offer.name + kLockSuffix)) == LockResult::kBusy)
       continue;
-    // Its game may have ended while the lock was awaited.
+    // Its game may have ended, and removed it, since the folder was listed.
     if (!Exists(path)) continue;
     std::string reason;
     if (!ReadSave(g, offer.name, &offer.saved, &reason)) {
@@ -810,7 +808,16 @@ void SaveFailed(Game& g, const std::string& reason) {
 void AutosaveGame(Game& g) {
   // A game whose generator cannot be saved has nothing to claim a name for.
   if (g.console.random == nullptr) return;
-  if (g.save.name.empty() && !g.console.random->StateText().empty()) ClaimFreeName(g);
+  if (g.save.name.empty() && !g.save.failing && !g.console.random->StateText().empty()) {
+    ClaimFreeName(g);
+    if (g.save.name.empty()) {
+      // Told once; the names stay taken for the rest of the game.
+      g.save.failing = true;
+      ShowNotice(g.console,
+                 "Could not save the game: every save name of this folder is held by a running "
+                 "game; the game goes on unsaved");
+    }
+  }
   OwnSave& own = g.save;
   if (own.name.empty()) return;
   const long count = static_cast<long>(g.state.indexHistory.size());

@@ -7,8 +7,8 @@
 
 #include "console/chance.h"
 #include "console/cp437.h"
-#include "console/screen.h"
 #include "console/record_file.h"
+#include "console/screen.h"
 #include "core/game.h"
 #include "core/queries.h"
 

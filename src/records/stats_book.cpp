@@ -5,8 +5,8 @@
 
 #include "console/chance.h"
 #include "console/number_text.h"
-#include "console/screen.h"
 #include "console/record_file.h"
+#include "console/screen.h"
 #include "core/game.h"
 #include "core/stats.h"
 

@@ -61,9 +61,10 @@ class Game:
         mark = b"\n@ %d " % (self.stop + 1)
         deadline = time.monotonic() + TIMEOUT
         while True:
-            with open(self.log, "rb") as f:
-                if mark in f.read():
-                    return
+            if os.path.exists(self.log):  # not yet, while the program starts
+                with open(self.log, "rb") as f:
+                    if mark in f.read():
+                        return
             if self.proc.poll() is not None or time.monotonic() > deadline:
                 raise Failure("%s did not reach its stop question" % self.name)
             time.sleep(POLL)

@@ -70,8 +70,10 @@ def main():
                   % (what, total_players(folder)))
         results_signal(binary, top)
         two_resumes(binary, top)
+        held_at_a_prompt(binary, top)
     print("resume: 3 interruptions continued exactly, a game cut off in its results offered "
-          "again, two resumes of one save continued once")
+          "again, two resumes of one save continued once, a game held at a prompt kept its "
+          "save while another played to its end")
     return 0
 
 
@@ -96,6 +98,53 @@ def results_signal(binary, top):
     check(total_players(folder) == 2, "after the results' signal: players counted %s times"
           % total_players(folder))
     check(not os.path.exists(os.path.join(folder, "TICKR4.SAV")), "a finished game left a save")
+
+
+def held_at_a_prompt(binary, top):
+    """A game stands at a prompt of day 9 while another game in the same
+    folder plays from its start to its end: the first one's save survives;
+    once its window closes it is offered and continues."""
+    folder = os.path.join(top, "held")
+    os.mkdir(folder)
+    holding = threading.Event()
+    go_on = threading.Event()
+    first = {}
+
+    def wait_at_day_9(p, s):
+        if s.day() != 9:
+            return None
+        holding.set()
+        go_on.wait(timeout=60)
+        return signal.SIGHUP  # its window closes
+
+    def run_first():
+        first["run"] = play(binary, folder, ScreenPlayer(), seed=SEED, cut=wait_at_day_9,
+                            log=os.path.join(top, "held-first.log"))
+
+    thread = threading.Thread(target=run_first)
+    thread.start()
+    try:
+        check(holding.wait(timeout=30), "the first game never reached day 9")
+        held = open(os.path.join(folder, "TICKR4.SAV"), "rb").read()
+        status, err, snaps = play(binary, folder, ScreenPlayer(), seed="99",
+                                  log=os.path.join(top, "held-second.log"))
+        check(snaps[0].kind() == "players", "the second game was offered the held save")
+        check(status == 0, "the second game ended with %d (%s)" % (status, err))
+        check(open(os.path.join(folder, "TICKR4.SAV"), "rb").read() == held,
+              "the second game touched the first one's save")
+    finally:
+        go_on.set()
+        thread.join()
+    check(first["run"][0] == -signal.SIGHUP, "the first game ended with %d" % first["run"][0])
+    status, err, snaps = play(binary, folder, ScreenPlayer(), seed=SEED,
+                              log=os.path.join(top, "held-third.log"))
+    check(snaps[0].glyphs[0].startswith("A game saved on day 9 can be continued."),
+          "the first game's save was not offered: %r" % snaps[0].glyphs[0])
+    check(status == 0, "the first game continued ended with %d (%s)" % (status, err))
+    check(total_players(folder) == 4, "held at a prompt: players counted %s times"
+          % total_players(folder))
+    left = sorted(set(os.listdir(folder)) - {"TICKR4.TK4", "TICKR4.TXT", "stderr", "stdout"})
+    check(left == [], "held at a prompt left %s" % left)
 
 
 def two_resumes(binary, top):

@@ -18,6 +18,11 @@ export function Serve(folder) {
   const root = path.resolve(folder);
   const server = http.createServer((req, res) => {
     const url = new URL(req.url, 'http://127.0.0.1');
+    if (url.pathname === '/blank.html') {  // an empty page, to time the server alone
+      res.writeHead(200, { 'Content-Type': kTypes['.html'] });
+      res.end('<!doctype html><title>blank</title>');
+      return;
+    }
     const name = url.pathname === '/' ? '/index.html' : decodeURIComponent(url.pathname);
     const file = path.resolve(root, '.' + name);
     if (!file.startsWith(root + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {

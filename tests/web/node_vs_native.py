@@ -94,6 +94,21 @@ def chain(native, node, work, number, games):
     return "", statuses
 
 
+def paused_game(native, node, work):
+    """One game with its pauses (the results wait 3 seconds): the waits give
+    Node's event loop its turn, and the exit status must still come out."""
+    answers = ["1", "Ann"] + ["" if i % 3 == 0 else "0" for i in range(60)] + ["Y"] + [""] * 40
+    data = ("\n".join(answers) + "\n").encode()
+    folders = [os.path.join(work, "paused-" + side) for side in ("native", "node")]
+    for folder in folders:
+        os.makedirs(folder)
+    results = [run(b, f, ["--seed", "9", "--plain"], data) for b, f in zip((native, node), folders)]
+    if results[0][0] != 0:
+        return "the paused game did not reach its results (status %d)" % results[0][0]
+    found = differences(*results)
+    return "the paused game: %s differ" % ", ".join(found) if found else ""
+
+
 def main():
     native, node = sys.argv[1], sys.argv[2]
     chains = int(sys.argv[3]) if len(sys.argv) > 3 else 40
@@ -105,12 +120,15 @@ def main():
     statuses = []
     try:
         with concurrent.futures.ThreadPoolExecutor(os.cpu_count() or 2) as pool:
+            paused = pool.submit(paused_game, native, node, work)
             jobs = [pool.submit(chain, native, node, work, n, 3) for n in range(chains)]
             for job in jobs:
                 failure, seen = job.result()
                 statuses += seen
                 if failure:
                     failures.append(failure)
+            if paused.result():
+                failures.append(paused.result())
     finally:
         shutil.rmtree(work, ignore_errors=True)
     games = len(statuses)

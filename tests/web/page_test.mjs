@@ -148,12 +148,14 @@ function Prompt(shown) {
 }
 
 // Answers each prompt by what the page shows, as a player would: the names
-// given, a purchase on the first turn, "Y" to stop at the first chance
-// (day 12), and `resume` to a saved game's offer. Stops after `until`
-// answers, or at the closing prompt. Gives the answers, with the closing
-// screen as `closing`.
-async function Play(page, { names = ['Ann'], until = Infinity, resume = 'Y', answers = [] } = {}) {
+// given, a purchase on the first turn, "Y" to stop when the screen matches
+// `stopWhen` (the first chance, day 12, unless told), and `resume` to a
+// saved game's offer. Stops after `until` answers, or at the closing prompt.
+// Gives the answers, with the screen each answered (`screens`) and the
+// closing screen (`closing`).
+async function Play(page, { names = ['Ann'], until = Infinity, resume = 'Y', answers = [], stopWhen = /./ } = {}) {
   const state = { named: 0, bought: false };
+  answers.screens = answers.screens || [];
   while (answers.length < until) {
     if (await page.evaluate(() => document.body.dataset.ended !== undefined)) break;
     const shown = await Shown(page);
@@ -167,10 +169,12 @@ async function Play(page, { names = ['Ann'], until = Infinity, resume = 'Y', ans
       state.bought = true;
     } else if (prompt.startsWith('Sell how many')) answer = '0';
     else if (prompt.startsWith('Yes (Y) or No (N)')) {
-      answer = shown.text.includes('can be continued') ? resume : 'Y';
+      if (shown.text.includes('can be continued')) answer = resume;
+      else answer = stopWhen.test(shown.text) ? 'Y' : 'N';
     }
     const finish = prompt.startsWith('Press [RETURN] to finish');
     if (finish) answers.closing = shown;  // as the native screen log has it
+    answers.screens.push(shown);
     answers.push(answer);
     await Answer(page, answer);
     if (finish) break;
@@ -257,6 +261,42 @@ async function Title(browser, url) {
     const cellShape = (cells.width / 80) / cells.height;
     assert.ok(cellShape > 0.4 && cellShape < 0.7, `cells keep their shape at ${width} x ${height}: ${cellShape}`);
   }
+  // A screen reader hears the screen with its prompt once; typed keys are
+  // not read out again.
+  const spoken = await page.$eval('.spoken', (e) => e.textContent);
+  assert.match(spoken, /Tickerhouse +v 4\.12/);
+  assert.match(spoken, /How many players \(1-6\):$/);
+
+  // A tap on a touch screen gives the keys (and the touch keyboard) to the
+  // game; text that comes as input rather than keys reaches it too.
+  await page.setViewport({ width: 800, height: 600, hasTouch: true, isMobile: true });
+  await page.evaluate(() => document.activeElement.blur());
+  await page.touchscreen.tap(400, 300);
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'keys');
+  await page.keyboard.sendCharacter('1');
+  await page.keyboard.press('Enter');
+  await Idle(page);
+  await page.keyboard.sendCharacter('Zoë');
+  await Idle(page);
+  assert.match(await page.$eval('.spoken', (e) => e.textContent), /Name.*:$/, 'typing is not spoken');
+  await page.keyboard.press('Enter');
+  await Idle(page);
+  assert.match((await Shown(page)).text, /Zoë you have £100\.00/);
+  assert.match(await page.$eval('.spoken', (e) => e.textContent), /Zoë you have £100\.00\nTrade in which shares/);
+
+  // A second page of the game in this browser does not start a second game.
+  const second = await browser.newPage();
+  await second.goto(url + '?seed=7&no-delay');
+  await second.waitForFunction(() => /another tab/.test(document.getElementById('status').textContent));
+  assert.equal((await second.$eval('#screen', (e) => e.innerText)).trim(), '');
+  await second.close();
+
+  // New game, with a game saved on day 1: the title again, and no offer.
+  await Promise.all([page.waitForNavigation(), page.click('#new-game')]);
+  await Idle(page);
+  const fresh = await Shown(page);
+  assert.match(fresh.text, /How many players/);
+  assert.doesNotMatch(fresh.text, /can be continued/);
   assert.deepEqual(errors, []);
 }
 
@@ -267,6 +307,7 @@ async function Title(browser, url) {
 async function Game(browser, url, downloads) {
   const errors = [];
   const page = await Open(browser, url + '?seed=41&no-delay', errors);
+  const first = await Shown(page);
   // Typing and editing keys: "x" is erased by Backspace, "qq" by Left and
   // Backspace, "zzz" by Esc; then the answer.
   await page.keyboard.type('x');
@@ -277,12 +318,19 @@ async function Game(browser, url, downloads) {
   await page.keyboard.type('zzz');
   await page.keyboard.press('Escape');
   await Answer(page, '1');
-  const answers = await Play(page, { names: ['Ann £'], answers: ['1'] });
+  // On to day 28, whose stop question comes under a blinking line.
+  const answers = ['1'];
+  answers.screens = [first];
+  await Play(page, { names: ['Ann £'], answers, stopWhen: /STOP NOW/ });
   await Ended(page, 0);
   const folder = Scratch('native');
   const reference = Native(folder, ['--seed', '41'], answers);
   assert.equal(reference.status, 0);
-  SameScreen(answers.closing, reference.snapshots[reference.snapshots.length - 1], 'the closing screen');
+  assert.equal(answers.screens.length, reference.snapshots.length, 'as many prompts as the native game');
+  answers.screens.forEach((shown, k) => SameScreen(shown, reference.snapshots[k], `screen ${k + 1}`));
+  const blinking = answers.screens.some((shown) => shown.colours.some((row) => row.some((c) => c >= 16)));
+  assert.ok(blinking, 'a blinking line was shown');
+  assert.ok(reference.files['TICKR428.TXT'], 'the day-28 table was written');
   const files = await Download(page, downloads);
   SameFiles(files, reference.files, 'the download');
 
@@ -308,7 +356,7 @@ async function Reload(browser, url) {
   // Day 1: the players' names and Ann's purchase; the reload comes at Bob's
   // first prompt of day 1.
   const before = await Play(page, { names, until: 5 });
-  assert.deepEqual(before, ['2', 'Ann', 'Bob', '1', '5']);
+  assert.deepEqual([...before], ['2', 'Ann', 'Bob', '1', '5']);
   await page.reload();
   await Idle(page);
   const offer = await Shown(page);
@@ -346,9 +394,10 @@ async function Tables(browser, url, downloads) {
   await page.reload();
   await Idle(page);
   SameFiles(await Download(page, downloads), natFiles, 'the files after a reload');
+  const upload = Scratch('upload');
+  fs.copyFileSync(path.join(downloads, 'tickerhouse-records.zip'), path.join(upload, 'records.zip'));
 
   // Uploaded files (any letter case) replace them, and the page starts again.
-  const upload = Scratch('upload');
   const changed = Buffer.from(natFiles['TICKR4.TXT'].toString().replace('Nat', 'Uma'));
   fs.writeFileSync(path.join(upload, 'tickr4.txt'), changed);
   fs.writeFileSync(path.join(upload, 'TICKR4.TK4'), natFiles['TICKR4.TK4']);
@@ -369,6 +418,13 @@ async function Tables(browser, url, downloads) {
   assert.match(table, /Uma/, 'the uploaded entry stays in the table');
   assert.match(table, /Vic/, 'the new game is in the table');
   assert.doesNotMatch(table, /Nat/, 'the upload replaced the table');
+
+  // A downloaded zip uploads whole.
+  const again = page.waitForNavigation();
+  await (await page.$('#upload')).uploadFile(path.join(upload, 'records.zip'));
+  await again;
+  await Idle(page);
+  SameFiles(await Download(page, downloads), natFiles, 'the files of an uploaded zip');
   assert.deepEqual(errors, []);
 }
 

@@ -1,0 +1,5 @@
+#include <benchmark/benchmark.h>
+
+int main() {
+  return benchmark::RunAll();
+}
