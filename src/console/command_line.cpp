@@ -53,7 +53,7 @@ std::string HelpText() {
          "                    send no colour attributes to the terminal\n"
          "  --resume          go on with the saved game without asking\n"
          "  --new             start a new game without asking (its first day\n"
-         "                    replaces the save)\n"
+         "                    replaces a single save; several are all kept)\n"
          "  -h, --help        show this help and exit\n"
          "  -V, --version     show the version and exit\n"
          "\n"
