@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -97,6 +99,63 @@ TEST_F(ProgramTest, ManPageNamesTheProgramsVersion) {
   const std::string version = out.substr(12, out.size() - 13);
   EXPECT_NE(heading.find("\"Tickerhouse " + version + "\""), std::string::npos)
       << heading << " / " << version;
+}
+
+// The words of `text` that match `pattern` (its first group when it has one).
+std::set<std::string> Matches(const std::string& text, const char* pattern) {
+  std::set<std::string> found;
+  const std::regex re(pattern);
+  for (std::sregex_iterator it(text.begin(), text.end(), re), end; it != end; ++it) {
+    found.insert((*it)[it->size() > 1 ? 1 : 0].str());
+  }
+  return found;
+}
+
+// The part of `text` from the line that starts with `from` up to the next
+// line that starts with `to` (or the end).
+std::string Section(const std::string& text, const std::string& from, const std::string& to) {
+  const std::size_t start = text.find("\n" + from);
+  if (start == std::string::npos) return "";
+  const std::size_t stop = text.find("\n" + to, start + 1);
+  return text.substr(start, stop == std::string::npos ? std::string::npos : stop - start);
+}
+
+// --help, the man page and the README are written by hand: they must name
+// the same options, files and exit statuses.
+TEST_F(ProgramTest, HelpManPageAndReadmeAgree) {
+  const std::string help = Start("--help", "").out;
+  std::string man = GetBytes(TICKERHOUSE_SOURCE_DIR "/doc/tickerhouse.6");
+  for (std::size_t at = 0; (at = man.find("\\-", at)) != std::string::npos;) man.erase(at, 1);
+  const std::string readme = GetBytes(TICKERHOUSE_SOURCE_DIR "/README.md");
+  ASSERT_FALSE(help.empty());
+  ASSERT_FALSE(man.empty());
+  ASSERT_FALSE(readme.empty());
+
+  const char* kOption = R"((?:^|[\s\[|,(`])(--?[a-zA-Z][a-z-]*))";
+  const std::set<std::string> options = Matches(help, kOption);
+  EXPECT_EQ(options, Matches(Section(man, ".SH SYNOPSIS", ".SH DESCRIPTION") +
+                                 Section(man, ".SH OPTIONS", ".SH FILES"),
+                             kOption));
+  for (const std::string& option : options) {
+    EXPECT_NE(readme.find(option), std::string::npos) << option << " is not in the README";
+  }
+
+  const char* kFile = R"(TICKR4[A-Za-z0-9.-]*[A-Za-z0-9])";
+  const std::set<std::string> files = Matches(help, kFile);
+  EXPECT_EQ(files, Matches(Section(man, ".SH FILES", ".SH ENVIRONMENT"), kFile));
+  for (const std::string& file : Matches(readme, kFile)) {
+    EXPECT_TRUE(files.contains(file)) << file << " of the README is not in --help";
+  }
+  for (const std::string& file : files) {
+    EXPECT_NE(readme.find(file), std::string::npos) << file << " is not in the README";
+  }
+
+  const std::set<std::string> statuses =
+      Matches(Section(help, "Exit status:", "\n"), R"(\n  (\d+) )");
+  EXPECT_EQ(statuses, (std::set<std::string>{"0", "1", "2", "3", "4", "70"}));
+  EXPECT_EQ(statuses, Matches(Section(man, ".SH EXIT STATUS", ".SH"), R"(\n\.B (\d+)\n)"));
+  const std::string readmeStatus = Section(readme, "Exit status:", "\n");
+  EXPECT_EQ(statuses, Matches(readmeStatus, R"((?:: |; )(\d+) (?!\+))"));
 }
 
 // The game saves at the start of day 1, so the save shows where the data

@@ -515,3 +515,29 @@ TEST(RecordFileDeathTest, ASignalRemovesTheLockFileOnlyOfItsHolder) {
 }
 
 }  // namespace
+
+namespace {
+
+// Links as another player of a shared folder made them.
+class OthersLinks : public FileOps {
+ public:
+  int Lstat(const char* path, struct stat* info) override {
+    const int result = FileOps::Lstat(path, info);
+    if (result == 0) info->st_uid = geteuid() + 1;
+    return result;
+  }
+};
+
+TEST(RecordFile, LinkOfAnotherPlayerInASharedFolderIsNotFollowed) {
+  TempFolder dir;
+  PutBytes(dir.File("mine"), "my own file\n");
+  ASSERT_EQ(symlink(dir.File("mine").c_str(), dir.File("F.TXT").c_str()), 0);
+  OthersLinks ops;
+  EXPECT_EQ(WriteRecordFile(&ops, dir.path, "F.TXT", {"table"}).reason(), std::strerror(EACCES));
+  EXPECT_EQ(GetBytes(dir.File("mine")), "my own file\n");
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"F.TXT", "mine"}));
+  // A plain file is replaced whoever made it.
+  ASSERT_TRUE(WriteRecordFile(&ops, dir.path, "mine", {"table"}).ok());
+}
+
+}  // namespace

@@ -1,7 +1,7 @@
 #include "flow/saved_game.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -1256,4 +1256,24 @@ TEST(SavedGame, AFailedIndexAppendKeepsTheLastSaveAndIsWrittenWholeNextDay) {
   u.game.dataDir = folder.path;
   ASSERT_TRUE(OfferSavedGame(u.game, ResumeChoice::kResume));
   ExpectSameSave(t.game, u.game);
+}
+
+TEST(SavedGame, EveryNameHeldIsToldOnceAndWritesNothing) {
+  TempFolder folder;
+  std::vector<HeldLock> running(99);
+  for (std::size_t n = 0; n < running.size(); ++n) {
+    const std::string name = n == 0 ? "TICKR4.SAV" : "TICKR4-" + std::to_string(n + 1) + ".SAV";
+    ASSERT_EQ(running[n].TryHold(folder.File(name + ".lock")), LockResult::kHeld) << name;
+  }
+  TestGame t(true, 7);
+  MakeSmallGame(t, folder);
+  NoticeRecorder notices;
+  t.con().displays.push_back(&notices);
+  AutosaveGame(t.game);
+  NextDay(t.state());
+  AutosaveGame(t.game);
+  EXPECT_EQ(notices.notices,
+            std::vector<std::string>{"Could not save the game: every save name of this folder is "
+                                     "held by a running game; the game goes on unsaved"});
+  EXPECT_EQ(folder.Names().size(), 99u);  // the lock files alone
 }

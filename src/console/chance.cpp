@@ -34,7 +34,9 @@ int DrawFrom(int n, float unit) {
 }  // namespace
 
 int DrawNumber(Console& con, int n) {
-  return DrawFrom(n, RandomUnit(con));
+  int number;
+  con.random->Draws(n, &number, 1);
+  return number;
 }
 
 void DrawNumbers(Console& con, int n, int* out, int count) {

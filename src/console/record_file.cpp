@@ -114,6 +114,14 @@ Status ResolveLinks(FileOps& fs, std::string* path) {
     if (static_cast<std::size_t>(n) >= sizeof target) return ErrnoStatus(ENAMETOOLONG);
     const std::string to(target, static_cast<std::size_t>(n));
     const std::string folder = FolderOf(*path);
+    // As the kernel's protected links in shared folders: a link is followed
+    // only when this user or the folder's owner made it.
+    struct stat link {};
+    struct stat owner {};
+    if (fs.Lstat(path->c_str(), &link) != 0 || fs.Stat(folder.c_str(), &owner) != 0) {
+      return ErrnoStatus(errno);
+    }
+    if (link.st_uid != geteuid() && link.st_uid != owner.st_uid) return ErrnoStatus(EACCES);
     *path = to.front() == '/' || path->find('/') == std::string::npos ? to : folder + "/" + to;
   }
   return ErrnoStatus(ELOOP);
@@ -164,6 +172,9 @@ int FileOps::Flock(int fd, int operation) {
 }
 int FileOps::Stat(const char* path, struct stat* info) {
   return ::stat(path, info);
+}
+int FileOps::Lstat(const char* path, struct stat* info) {
+  return ::lstat(path, info);
 }
 long FileOps::Readlink(const char* path, char* target, unsigned long size) {
   return ::readlink(path, target, size);

@@ -33,6 +33,7 @@ class FileOps {
   virtual int Close(int fd);
   virtual int Flock(int fd, int operation);
   virtual int Stat(const char* path, struct stat* info);
+  virtual int Lstat(const char* path, struct stat* info);
   virtual long Readlink(const char* path, char* target, unsigned long size);
   virtual int Rename(const char* from, const char* to);
   virtual int Unlink(const char* path);
@@ -91,7 +92,9 @@ std::string RecordFileText(const std::vector<std::string>& lines);
 
 // Writes the lines with CR LF to a temporary file beside the file, flushes it
 // to disk and renames it over the file. A symbolic link is followed: its
-// target is replaced, in the target's folder, and the link stays. The new
+// target is replaced, in the target's folder, and the link stays; only a
+// link of this user or of the folder's owner is followed (another player of
+// a shared folder cannot point a table at one's own files). The new
 // file keeps the old one's permission bits. On failure the old file stands,
 // the temporary is gone, and the Status says why.
 Status WriteRecordFile(FileOps* ops, const std::string& folder, const std::string& name,

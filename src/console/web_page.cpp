@@ -20,9 +20,9 @@ EM_JS(int, OnWebPage, (), {
   return typeof Module.tickerhousePage === 'object' && Module.tickerhousePage !== null ? 1 : 0;
 });
 
-EM_JS(void, ShowOnWebPage, (const std::uint32_t* glyphs, const std::uint8_t* colours, int row, int col), {
-  Module.tickerhousePage.show(HEAPU32.subarray(glyphs >> 2, (glyphs >> 2) + 2000),
-                              HEAPU8.subarray(colours, colours + 2000), row, col);
+EM_JS(void, ShowOnWebPage, (const std::uint32_t* glyphs, const std::uint8_t* colours, int cells, int row, int col, int asking), {
+  Module.tickerhousePage.show(HEAPU32.subarray(glyphs >> 2, (glyphs >> 2) + cells),
+                              HEAPU8.subarray(colours, colours + cells), row, col, asking !== 0);
 });
 
 EM_JS(void, ShowWebNotice, (const char* text, int length), {
@@ -46,7 +46,7 @@ std::unique_ptr<WebPage> WebPage::Open() {
   return std::unique_ptr<WebPage>(new WebPage());
 }
 
-void WebPage::Show(const Screen& s) {
+void WebPage::Show(const Screen& s, bool asking) {
   for (int r = 0; r < kScreenRows; ++r) {
     for (int c = 0; c < kScreenCols; ++c) {
       const Cell& cell = s.cells[r][c];
@@ -55,7 +55,7 @@ void WebPage::Show(const Screen& s) {
       colours_[r * kScreenCols + c] = cell.colour & 31;
     }
   }
-  ShowOnWebPage(glyphs_, colours_, s.row, s.col);
+  ShowOnWebPage(glyphs_, colours_, kScreenRows * kScreenCols, s.row, s.col, asking ? 1 : 0);
 }
 
 void WebPage::Notice(std::string_view text) {

@@ -17,16 +17,18 @@ class WebPage : public Display, public Keyboard {
   // nullptr outside a browser page (under Node the game plays in plain mode).
   static std::unique_ptr<WebPage> Open();
 
-  void BeforeAnswer(const Screen& s) override { Show(s); }
-  void Present(const Screen& s) override { Show(s); }
-  void AfterAnswer(const Screen& s, std::string_view) override { Show(s); }
-  void ShowPage(const Screen& page) override { Show(page); }
+  void BeforeAnswer(const Screen& s) override { Show(s, true); }
+  void Present(const Screen& s) override { Show(s, false); }
+  void AfterAnswer(const Screen& s, std::string_view) override { Show(s, false); }
+  void ShowPage(const Screen& page) override { Show(page, true); }
   void Notice(std::string_view text) override;
   Key ReadKey() override;
 
  private:
   WebPage() = default;
-  void Show(const Screen& s);
+  // `asking`: the player is to read this screen now (a prompt, a page), so
+  // a screen reader is told what changed on it.
+  void Show(const Screen& s, bool asking);
 
   bool notice_ = false;  // a notice stands over the screen until the next key
 

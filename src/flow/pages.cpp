@@ -5,6 +5,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "console/palette.h"
 #include "console/screen.h"
 #include "core/game_state.h"
 
@@ -15,9 +16,9 @@ struct PageLine {
   const char* text;  // code page 437
 };
 
-constexpr int kTitleColour = 14;
-constexpr int kTextColour = 7;
-constexpr int kKeysColour = 11;
+constexpr int kTitleColour = kYellow;
+constexpr int kTextColour = kLightGrey;
+constexpr int kKeysColour = kLightCyan;
 
 // One page row each, rows 1 to 24; none is wider than the screen.
 constexpr PageLine kHelpLines[] = {
@@ -65,8 +66,8 @@ constexpr unsigned char kVertical = 179;
 constexpr unsigned char kCorner = 192;
 constexpr unsigned char kHorizontal = 196;
 constexpr double kNarrowestScale = 100;  // index points from the bottom to the top
-constexpr int kRiseColour = 10;          // at or above the starting index
-constexpr int kFallColour = 12;
+constexpr int kRiseColour = kLightGreen;  // at or above the starting index
+constexpr int kFallColour = kLightRed;
 
 void Put(Console& con, int row, int col, int colour, const std::string& text) {
   Locate(con, row, col);

@@ -22,10 +22,12 @@
 #include "console/console.h"
 #include "console/cp437.h"
 #include "console/input.h"
+#include "console/limits.h"
 #include "console/palette.h"
 #include "console/record_file.h"
 #include "console/screen.h"
 #include "console/screen_routines.h"
+#include "console/status.h"
 #include "core/game.h"
 
 // The save is a record file: one field a line, "key value", in a fixed order.
@@ -58,10 +60,10 @@ constexpr const char* kIndexSuffix = ".idx";
 constexpr const char* kLockSuffix = ".lock";
 // Far beyond any game anyone plays; keeps day + 1 and the history size sane.
 constexpr int kMaxDay = 10'000'000;
-constexpr int kMaxColour = 31;
+constexpr int kMaxColour = kWhite + kBlink;
 constexpr int kMaxVolatility = 6;
 // No text of the game is longer than a typed line.
-constexpr std::size_t kMaxText = 255;
+constexpr std::size_t kMaxText = kMaxLineLength;
 // A reason taken from the file is cut to this before it is shown.
 constexpr std::size_t kMaxShownText = 12;
 // Index entries the save holds itself before they move to the index file: a
@@ -82,7 +84,7 @@ constexpr float kHuge = std::numeric_limits<float>::max();
 struct SavedGame {
   GameState state;
   std::uint32_t seed = 0;
-  int colour = 7;
+  int colour = kLightGrey;
   std::string random;
   long indexed = 0;
   std::uint64_t indexCheck = kChecksumStart;
@@ -415,44 +417,29 @@ std::string Shown(std::string_view text) {
 }
 
 // Reads the lines of a save (and, through `indexLines`, of its index file);
-// false with the reason when they are not a whole save of a format version
-// this program reads, or hold what no game can reach.
-bool ReadSavedLines(const std::vector<std::string>& lines,
-                    const std::vector<std::string>* (*indexLines)(void*), void* context,
-                    SavedGame* saved, std::string* reason) {
-  if (lines.empty()) {
-    *reason = "the file is empty";
-    return false;
-  }
+// an error with the reason when they are not a whole save of a format
+// version this program reads, or hold what no game can reach.
+Status ReadSavedLines(const std::vector<std::string>& lines,
+                      const std::vector<std::string>* (*indexLines)(void*), void* context,
+                      SavedGame* saved) {
+  if (lines.empty()) return Status::Error("the file is empty");
   const std::string_view first = lines[0];
   const std::string_view name = kFormatName;
-  if (first.substr(0, name.size()) != name) {
-    *reason = "not a saved game";
-    return false;
-  }
+  if (first.substr(0, name.size()) != name) return Status::Error("not a saved game");
   int version = 0;
   if (first == FormatLine(kFormatVersion)) {
     version = kFormatVersion;
   } else if (first == FormatLine(kOldFormatVersion)) {
     version = kOldFormatVersion;
   } else {
-    *reason = "format version " + Shown(first.substr(name.size())) + ", not " +
-              std::to_string(kFormatVersion);
-    return false;
+    return Status::Error("format version " + Shown(first.substr(name.size())) + ", not " +
+                         std::to_string(kFormatVersion));
   }
   const std::size_t n = lines.size();
-  if (n < 4 || lines[n - 1] != kClosingLine) {
-    *reason = "the file is cut short";
-    return false;
-  }
-  if (lines[n - 3] != "lines " + std::to_string(n)) {
-    *reason = "the line count is wrong";
-    return false;
-  }
-  if (lines[n - 2] != "check " + HexText(Checksum(lines, n - 2), 16)) {
-    *reason = "the checksum does not match";
-    return false;
-  }
+  if (n < 4 || lines[n - 1] != kClosingLine) return Status::Error("the file is cut short");
+  if (lines[n - 3] != "lines " + std::to_string(n)) return Status::Error("the line count is wrong");
+  if (lines[n - 2] != "check " + HexText(Checksum(lines, n - 2), 16))
+    return Status::Error("the checksum does not match");
 
   SaveReader reader{lines, 1, n - 3, version, indexLines, context, {}};
   SavedGame read;
@@ -460,14 +447,10 @@ bool ReadSavedLines(const std::vector<std::string>& lines,
   VisitFields(reader, read);
   if (reader.failure.empty() && reader.next != reader.end) reader.Fail("one line too many");
   if (reader.failure.empty() && read.random.empty()) reader.Fail("no generator state");
-  if (!reader.failure.empty()) {
-    *reason = reader.failure;
-    return false;
-  }
-  *reason = Disagreement(read.state);
-  if (!reason->empty()) return false;
+  if (!reader.failure.empty()) return Status::Error(reader.failure);
+  if (std::string why = Disagreement(read.state); !why.empty()) return Status::Error(why);
   *saved = std::move(read);
-  return true;
+  return Status::OK();
 }
 
 // Whether the game's generator takes the saved state; it is left as it was.
@@ -560,30 +543,26 @@ const std::vector<std::string>* LoadIndexLines(void* context) {
   return &file->second;
 }
 
-// Reads the save `name` of the data folder; false with the reason when it
+// Reads the save `name` of the data folder; an error with the reason when it
 // cannot be continued.
-bool ReadSave(Game& g, const std::string& name, SavedGame* saved, std::string* reason) {
+Status ReadSave(Game& g, const std::string& name, SavedGame* saved) {
   const std::string path = FolderFile(g.dataDir, name);
   std::error_code error;
   if (!std::filesystem::is_regular_file(std::filesystem::status(path, error))) {
-    *reason = "not a plain file";
-    return false;
+    return Status::Error("not a plain file");
   }
-  if (!std::ifstream(path, std::ios::binary)) {
-    *reason = "the file cannot be opened";
-    return false;
-  }
+  if (!std::ifstream(path, std::ios::binary)) return Status::Error("the file cannot be opened");
   std::pair<std::string, std::vector<std::string>> index{FolderFile(g.dataDir, name + kIndexSuffix),
                                                          {}};
-  if (!ReadSavedLines(ReadRecordLines(g.fileOps, g.dataDir, name, kAllLines), &LoadIndexLines,
-                      &index, saved, reason)) {
-    return false;
+  if (Status read = ReadSavedLines(ReadRecordLines(g.fileOps, g.dataDir, name, kAllLines),
+                                   &LoadIndexLines, &index, saved);
+      !read.ok()) {
+    return read;
   }
   if (!GeneratorTakes(g.console.random, saved->random)) {
-    *reason = "the generator state is refused";
-    return false;
+    return Status::Error("the generator state is refused");
   }
-  return true;
+  return Status::OK();
 }
 
 void LoadSavedGame(Game& g, SavedGame& saved) {
@@ -652,11 +631,10 @@ std::vector<Offer> UnheldSaves(Game& g) {
     const std::string path = FolderFile(g.dataDir, offer.name);
     if (offer.lock.TryHold(FolderFile(g.dataDir, offer.name + kLockSuffix)) == LockResult::kBusy)
       continue;
-    // Its game may have ended while the lock was awaited.
+    // Its game may have ended, and removed it, since the folder was listed.
     if (!Exists(path)) continue;
-    std::string reason;
-    if (!ReadSave(g, offer.name, &offer.saved, &reason)) {
-      KeepBadSave(g, offer.name, reason);
+    if (const Status read = ReadSave(g, offer.name, &offer.saved); !read.ok()) {
+      KeepBadSave(g, offer.name, read.reason());
       continue;
     }
     struct stat info {};
@@ -719,18 +697,16 @@ std::string SavedGameText(const Game& g) {
 bool ParseSavedGame(std::string_view text, Game& g, std::string* reason,
                     std::string_view indexText) {
   SavedGame saved;
-  std::string why;
   std::pair<std::vector<std::string>, bool> index{SplitRecordLines(indexText), true};
   auto indexLines = [](void* context) -> const std::vector<std::string>* {
     return &static_cast<std::pair<std::vector<std::string>, bool>*>(context)->first;
   };
-  bool ok = ReadSavedLines(SplitRecordLines(text), indexLines, &index, &saved, &why);
-  if (ok && !GeneratorTakes(g.console.random, saved.random)) {
-    why = "the generator state is refused";
-    ok = false;
+  Status read = ReadSavedLines(SplitRecordLines(text), indexLines, &index, &saved);
+  if (read.ok() && !GeneratorTakes(g.console.random, saved.random)) {
+    read = Status::Error("the generator state is refused");
   }
-  if (!ok) {
-    if (reason != nullptr) *reason = why;
+  if (!read.ok()) {
+    if (reason != nullptr) *reason = read.reason();
     return false;
   }
   LoadSavedGame(g, saved);
@@ -809,7 +785,16 @@ void SaveFailed(Game& g, const std::string& reason) {
 void AutosaveGame(Game& g) {
   // A game whose generator cannot be saved has nothing to claim a name for.
   if (g.console.random == nullptr) return;
-  if (g.save.name.empty() && !g.console.random->StateText().empty()) ClaimFreeName(g);
+  if (g.save.name.empty() && !g.save.failing && !g.console.random->StateText().empty()) {
+    ClaimFreeName(g);
+    if (g.save.name.empty()) {
+      // Told once; the names stay taken for the rest of the game.
+      g.save.failing = true;
+      ShowNotice(g.console,
+                 "Could not save the game: every save name of this folder is held by a running "
+                 "game; the game goes on unsaved");
+    }
+  }
   OwnSave& own = g.save;
   if (own.name.empty()) return;
   const long count = static_cast<long>(g.state.indexHistory.size());

@@ -50,8 +50,7 @@ bool DailyDrift(Game& g) {
     // The steps are worked without branches: the draws are random, so each
     // test would be mispredicted about half the time, and that was most of
     // the cost of the day. Adding 0 leaves a value as it is.
-    // Price and trend are carried in locals: stored back at every step, each
-    // step waited for the last one's store.
+    // Price and trend are carried in locals over the steps and stored once.
     const int steps = c.volatility;
     const int listed = c.active == 1 ? 1 : 0;
     float price = c.price;

@@ -17,7 +17,7 @@ usage: game_e2e.py BINARY VARIANT, VARIANT one of
                  many prompts, half-way through answers: each time the pane
                  comes back as it was, and the screen log and the record
                  files are those of the same game played without them
-Exits 77 (skipped) when tmux or the terminal type is missing."""
+Exits 77 (skipped) when tmux or the terminal type is missing; 1 in CI."""
 
 import os
 import sys
@@ -25,8 +25,8 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from screen_log import (FINISH, NAME, STOP_NOW, ScriptedPlayer, arguments, check,  # noqa: E402
                         check_record_files, play as play_plain, read_log, record_state)
-from tmux_pane import (PAGE_VISITS, SGR, SKIP, PaneGame, check_restored,  # noqa: E402
-                       has_terminfo, in_tmux)
+from tmux_pane import (PAGE_VISITS, SGR, PaneGame, check_restored,  # noqa: E402
+                       has_terminfo, in_tmux, skipped)
 
 
 def check_eight_colours(game):
@@ -119,8 +119,7 @@ def main():
     env_lines, colour = [], True
     if variant in ("xterm-256color", "screen"):
         if not has_terminfo(variant):
-            print("no terminfo for %s: skipped" % variant)
-            return SKIP
+            return skipped("no terminfo for %s" % variant)
         env_lines.append("export TERM=%s" % variant)
     elif variant == "no-color":
         env_lines.append("export NO_COLOR=1")

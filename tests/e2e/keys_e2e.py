@@ -4,14 +4,14 @@ whether the terminal sends it as its key code (263) or as the bytes 127 and
 8, Left, Esc, a pasted name of 300 characters, a typed "é" (one cell) and a
 typed "€" (code page 437 lacks it: ignored). Run on a terminal whose
 Backspace key is DEL and on one whose key is BS, so each byte arrives both
-ways. Exits 77 (skipped) when tmux is missing."""
+ways. Exits 77 (skipped) when tmux is missing; 1 in CI."""
 
 import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from screen_log import NAME, PLAYERS, arguments, check, wait_snapshot  # noqa: E402
-from tmux_pane import PaneGame, has_terminfo, in_tmux  # noqa: E402
+from tmux_pane import PaneGame, in_tmux, need_terminfo  # noqa: E402
 
 PASTE = "".join(chr(ord("A") + i % 26) for i in range(300))
 
@@ -87,7 +87,7 @@ def main():
 
     def terminals(tmux, workdir):
         for term in ("tmux-256color", "screen", "vt100"):
-            if not has_terminfo(term):
+            if not need_terminfo(term):
                 continue
             sub = os.path.join(workdir, term)
             os.mkdir(sub)

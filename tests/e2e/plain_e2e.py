@@ -12,11 +12,11 @@
                   program before the title, status 2; a disk that fills
                   during the game: the message, the game goes on, status 4
 usage: plain_e2e.py BINARY FAULT SHIM (SHIM: the raise_in_fsync library or
-"none"). Exits 77 (skipped) where a fault cannot be staged here."""
+"none"). Exits 77 (skipped) where a fault cannot be staged here (1 in CI
+where a tool is missing)."""
 
 import os
 import re
-import shutil
 import signal
 import subprocess
 import sys
@@ -26,7 +26,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from screen_log import (INPUT_ENDED, ScriptedPlayer, arguments, check,  # noqa: E402
                         check_record_files, play, record_state, run_test, shell_status,
                         write_files, write_record)
-from tmux_pane import SKIP, PaneGame, Tmux  # noqa: E402
+from tmux_pane import PaneGame, Tmux, lacks_tmux, skipped  # noqa: E402
 
 
 def first_game(binary, workdir):
@@ -84,8 +84,7 @@ def fault_end_of_input(binary, workdir, shim):
 
 def fault_records_signal(binary, workdir, shim):
     if shim == "none" or not os.path.exists(shim):
-        print("no signal library in this build: skipped")
-        return SKIP
+        return skipped("no signal library in this build")
     records = first_game(binary, workdir)
     for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
         folder = fresh_folder(workdir, "sig%d" % sig, records)
@@ -102,8 +101,7 @@ def fault_records_signal(binary, workdir, shim):
         left = sorted(set(os.listdir(folder)) - {"LOG", "stdout", "stderr"} - set(now))
         check(left == [], "signal %d left files behind: %s" % (sig, left))
         print("passed: signal %d during the records phase" % sig)
-    if shutil.which("tmux") is None:
-        print("tmux is not installed: the terminal half skipped")
+    if lacks_tmux():
         return 0
     # In a terminal: the terminal is given back once the records stand.
     folder = fresh_folder(workdir, "terminal", records)
@@ -177,8 +175,7 @@ def fault_hostile_files(binary, workdir, shim):
     for shown in SHOWN:
         check(shown in text, "%r is not in the table" % shown)
     print("passed: hostile names in plain mode")
-    if shutil.which("tmux") is None:
-        print("tmux is not installed: the terminal half skipped")
+    if lacks_tmux():
         return 0
     folder = os.path.join(workdir, "terminal")
     os.mkdir(folder)

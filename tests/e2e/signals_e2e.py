@@ -4,7 +4,7 @@ trading floor, during the news and during the results' delay; Ctrl-Z and
 fg; the terminal resized down to 1 x 1 and back with half an answer typed.
 
 usage: signals_e2e.py BINARY signals|suspend|resize|resize-in-delay
-Exits 77 (skipped) when tmux is missing."""
+Exits 77 (skipped) when tmux is missing; 1 in CI."""
 
 import os
 import shutil
@@ -15,7 +15,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from screen_log import (NOTICE_TEXT, SLOT, TIMEOUT, Failure, ScriptedPlayer,  # noqa: E402
                         arguments, check, play, read_log, record_state, wait_snapshot)
-from tmux_pane import SKIP, PaneGame, check_restored, in_tmux  # noqa: E402
+from tmux_pane import PaneGame, check_restored, in_tmux, skipped  # noqa: E402
 
 
 def children(pid):
@@ -85,8 +85,7 @@ def scenario_signals(tmux, binary, workdir, records):
 def scenario_suspend(tmux, binary, workdir, records):
     """Ctrl-Z under a job-control shell, then fg: the screen comes back whole."""
     if shutil.which("bash") is None:
-        print("bash is not installed: skipped")
-        return SKIP
+        return skipped("bash is not installed")
     name = "suspend"
     tmux.start(name, "env -i PATH=%s TERM=%s LANG=C.UTF-8 PS1='$ ' bash --norc --noprofile -i"
                % (os.environ.get("PATH", "/usr/bin:/bin"), "screen"))

@@ -3,7 +3,7 @@
 server and checks what a player sees: the title's colours, the echo and
 editing of a typed answer, a resize, Ctrl-C, --no-color, a terminal of 8
 colours, a terminal of 80 x 24 and the key line on row 25. Exits 77
-(skipped) when tmux is missing."""
+(skipped) when tmux is missing; 1 in CI."""
 
 import os
 import sys
@@ -12,7 +12,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from screen_log import (KEY_LINE, NAME, NOTICE_TEXT, PLAYERS, ScriptedPlayer,  # noqa: E402
                         arguments, check, wait_snapshot)
 from tmux_pane import (CHART_TITLE, HELP_TITLE, SGR, PaneGame, check_restored,  # noqa: E402
-                       has_terminfo, in_tmux)
+                       in_tmux, need_terminfo)
 
 
 def scenario_play(tmux, binary, workdir):
@@ -80,7 +80,7 @@ def scenario_no_colour(tmux, binary, workdir):
 
 def scenario_eight_colours(tmux, binary, workdir):
     """A terminal of 8 colours shows the bright half in bold."""
-    if not has_terminfo("screen"):
+    if not need_terminfo("screen"):
         return
     game = PaneGame(tmux, "eight", workdir, binary, "--seed 7 --no-delay", ["export TERM=screen"])
     tmux.wait_for(game.name, PLAYERS)

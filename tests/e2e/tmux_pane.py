@@ -74,9 +74,46 @@ class Tmux:
         self.run("kill-server", check=False)
 
 
+def in_ci():
+    return os.environ.get("CI", "") not in ("", "0", "false")
+
+
+def skipped(why):
+    """The exit status of a test that lacks `why`: a skip, except in CI,
+    which installs every tool the tests use, so that there a missing one
+    fails rather than passing unseen."""
+    if in_ci():
+        print("FAILED: %s (CI must provide it)" % why, file=sys.stderr)
+        return 1
+    print("%s: skipped" % why)
+    return SKIP
+
+
+def lacks_tmux():
+    """True where tmux is missing and a test may go on without its terminal
+    half; in CI a missing tmux is a failure."""
+    if shutil.which("tmux") is not None:
+        return False
+    if in_ci():
+        raise Failure("tmux is not installed (CI must provide it)")
+    print("tmux is not installed: the terminal half skipped")
+    return True
+
+
 def has_terminfo(name):
     return subprocess.run(["infocmp", name], stdout=subprocess.DEVNULL,
                           stderr=subprocess.DEVNULL).returncode == 0
+
+
+def need_terminfo(name):
+    """True where the terminal type is known; a case that needs one that is
+    not is left out, except in CI (ncurses-base has them all)."""
+    if has_terminfo(name):
+        return True
+    if in_ci():
+        raise Failure("no terminfo for %s (CI must provide it)" % name)
+    print("no terminfo for %s: that case skipped" % name)
+    return False
 
 
 def in_tmux(prefix, body, label=""):
@@ -84,8 +121,7 @@ def in_tmux(prefix, body, label=""):
     and gives its exit status: 1 for a Failure, which it prints, and SKIP
     where tmux is missing."""
     if shutil.which("tmux") is None:
-        print("tmux is not installed: skipped")
-        return SKIP
+        return skipped("tmux is not installed")
     with tempfile.TemporaryDirectory(prefix=prefix) as workdir:
         tmux = Tmux(workdir)
         try:

@@ -261,8 +261,11 @@ async function Title(browser, url) {
     const cellShape = (cells.width / 80) / cells.height;
     assert.ok(cellShape > 0.4 && cellShape < 0.7, `cells keep their shape at ${width} x ${height}: ${cellShape}`);
   }
-  // A screen reader hears the prompt.
-  assert.equal(await page.$eval('.spoken', (e) => e.textContent), 'How many players (1-6):');
+  // A screen reader hears the screen with its prompt once; typed keys are
+  // not read out again.
+  const spoken = await page.$eval('.spoken', (e) => e.textContent);
+  assert.match(spoken, /Tickerhouse +v 4\.12/);
+  assert.match(spoken, /How many players \(1-6\):$/);
 
   // A tap on a touch screen gives the keys (and the touch keyboard) to the
   // game; text that comes as input rather than keys reaches it too.
@@ -274,9 +277,12 @@ async function Title(browser, url) {
   await page.keyboard.press('Enter');
   await Idle(page);
   await page.keyboard.sendCharacter('Zoë');
+  await Idle(page);
+  assert.match(await page.$eval('.spoken', (e) => e.textContent), /Name.*:$/, 'typing is not spoken');
   await page.keyboard.press('Enter');
   await Idle(page);
   assert.match((await Shown(page)).text, /Zoë you have £100\.00/);
+  assert.match(await page.$eval('.spoken', (e) => e.textContent), /Zoë you have £100\.00\nTrade in which shares/);
 
   // A second page of the game in this browser does not start a second game.
   const second = await browser.newPage();

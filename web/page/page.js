@@ -34,7 +34,7 @@
     syncing: null,
     running: false,
     shownRows: [],
-    spokenRow: '',
+    spokenRows: [],
   };
 
   // ---- the screen ----
@@ -70,7 +70,7 @@
   // Shows one frame: a glyph (Unicode) and a colour (0..31) for each cell.
   // A row is rebuilt only when it changed; within it each run of one colour
   // is one span, so the text reads and copies as lines of text.
-  function Show(glyphs, colours, row, col) {
+  function Show(glyphs, colours, row, col, asking) {
     for (let r = 0; r < kRows; r++) {
       let key = '';
       for (let c = 0; c < kCols; c++) {
@@ -103,6 +103,19 @@
     // An input method shows what is being composed beside the cursor.
     keyArea.style.left = cursorElement.style.left;
     keyArea.style.top = cursorElement.style.top;
+    if (asking) Speak();
+  }
+
+  // Tells a screen reader the rows that changed since it was last told,
+  // once the game asks (so typed keys are not read out again and again).
+  function Speak() {
+    const changed = [];
+    for (let r = 0; r < kRows; r++) {
+      const text = RowText(r);
+      if (text !== page.spokenRows[r] && text !== '') changed.push(text.trim());
+      page.spokenRows[r] = text;
+    }
+    if (changed.length > 0) spokenElement.textContent = changed.join('\n');
   }
 
   function RowText(r) {
@@ -152,16 +165,6 @@
 
   // The game waits for its next key.
   function NextKey() {
-    // What the player is asked, for a screen reader.
-    for (let r = kRows - 1; r >= 0; r--) {
-      const text = RowText(r);
-      if (text === '') continue;
-      if (text !== page.spokenRow) {
-        page.spokenRow = text;
-        spokenElement.textContent = text;
-      }
-      break;
-    }
     return new Promise((resolve) => {
       page.waiting = resolve;
       Deliver();
@@ -591,10 +594,17 @@
         document.body.dataset.ended = 'abort';
       },
     };
+    const run = () => window.Tickerhouse(game).catch(() => {
+      page.running = false;
+      document.body.dataset.ended = 'abort';
+      Say(window.location.protocol === 'file:'
+        ? 'The game cannot load from a file opened in the browser: serve the page from a web server (tools/web, or any static server).'
+        : 'The game could not be loaded; reload the page to try again.', true);
+    });
     // One game at a time in this browser: two pages on the same files would
     // each write back their own view of them, and the last would win.
     if (!navigator.locks) {
-      window.Tickerhouse(game);
+      run();
       return;
     }
     navigator.locks.request('tickerhouse-game', { ifAvailable: true }, (lock) => {
@@ -603,7 +613,7 @@
         Say('Tickerhouse is open in another tab or window of this browser: play there, or close it and reload this page.', true);
         return undefined;
       }
-      window.Tickerhouse(game);
+      run();
       return new Promise(() => {});  // held until the page goes
     });
   }
