@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -236,6 +237,22 @@ TEST_P(WriteFault, LeavesTheOldFileWholeAndNoTemporary) {
 
 INSTANTIATE_TEST_SUITE_P(RecordFile, WriteFault,
                          ::testing::Values("open", "fchmod", "write", "fsync", "close", "rename"));
+
+// A call that throws, as an internal error does on its way to main.
+class ThrowingOps : public FaultyOps {
+ public:
+  int Fsync(int) override { throw std::runtime_error("sync exploded"); }
+};
+
+TEST(RecordFile, ExceptionWhileWritingLeavesTheOldFileWholeAndNoTemporary) {
+  TempFolder dir;
+  const std::string old = "old\r\n 1 \r\n";
+  PutBytes(dir.File("F.TXT"), old);
+  ThrowingOps ops;
+  EXPECT_THROW(WriteRecordFile(&ops, dir.path, "F.TXT", {"new"}), std::runtime_error);
+  EXPECT_EQ(GetBytes(dir.File("F.TXT")), old);
+  EXPECT_EQ(dir.Names(), std::vector<std::string>{"F.TXT"});
+}
 
 TEST(RecordFile, ShortWritesStillWriteEverything) {
   TempFolder dir;

@@ -365,13 +365,25 @@ Status WriteRecordFile(FileOps* ops, const std::string& folder, const std::strin
     if (fd < 0 && errno != EEXIST) break;
   }
   if (fd < 0) return ErrnoStatus(errno);
-  auto fail = [&]() {
-    const int saved = errno;
-    if (fd >= 0) fs.Close(fd);
-    fs.Unlink(temp.c_str());
-    UnwatchTemporaryFile(ticket);
-    return ErrnoStatus(saved);
-  };
+  // However this ends before the rename, a failed call or an exception on
+  // the way to main, the temporary goes with it.
+  struct Pending {
+    FileOps& fs;
+    const std::string& temp;
+    int& fd;
+    int ticket;
+    bool renamed = false;
+    ~Pending() {
+      const int saved = errno;
+      if (!renamed) {
+        if (fd >= 0) fs.Close(fd);
+        fs.Unlink(temp.c_str());
+      }
+      UnwatchTemporaryFile(ticket);
+      errno = saved;
+    }
+  } pending{fs, temp, fd, ticket};
+  auto fail = [] { return ErrnoStatus(errno); };
   if (keepMode && fs.Fchmod(fd, old.st_mode & 0777) != 0) return fail();
   if (!WriteAll(fs, fd, data)) return fail();
   if (fs.Fsync(fd) != 0) return fail();
@@ -379,7 +391,7 @@ Status WriteRecordFile(FileOps* ops, const std::string& folder, const std::strin
   fd = -1;
   if (closed != 0) return fail();
   if (fs.Rename(temp.c_str(), path.c_str()) != 0) return fail();
-  UnwatchTemporaryFile(ticket);
+  pending.renamed = true;
 
   // The new name is on disk once the folder is; a folder that cannot be
   // synced leaves the file in place all the same.
