@@ -10,23 +10,28 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/record_file.h"
 
 class MemoryFiles : public FileOps {
  public:
-  std::map<std::string, std::string> files;  // path -> bytes
+  // path -> bytes; looked up by the path as given, with no copy of it.
+  std::map<std::string, std::string, std::less<>> files;
 
   int Open(const char* path, int flags, int) override {
-    const bool exists = files.count(path) != 0;
-    if ((flags & O_DIRECTORY) != 0) return Add(Handle{path, 0, true});
+    if ((flags & O_DIRECTORY) != 0) return Add(path, true);
+    auto file = files.find(std::string_view(path));
+    const bool exists = file != files.end();
     if ((flags & O_CREAT) != 0 && (flags & O_EXCL) != 0 && exists) return Fail(EEXIST);
     if (!exists && (flags & O_CREAT) == 0) return Fail(ENOENT);
-    if (!exists || (flags & O_TRUNC) != 0) files[path].clear();
-    return Add(Handle{path, 0, false});
+    if (!exists) file = files.emplace(path, std::string()).first;
+    if ((flags & O_TRUNC) != 0) file->second.clear();
+    return Add(path, false);
   }
   long Read(int fd, void* data, unsigned long size) override {
     Handle* h = Find(fd);
@@ -43,7 +48,10 @@ class MemoryFiles : public FileOps {
   long Write(int fd, const void* data, unsigned long size) override {
     Handle* h = Find(fd);
     if (h == nullptr || h->folder) return Fail(EBADF);
-    files[h->path].append(static_cast<const char*>(data), size);
+    auto file = files.find(h->path);
+    // Written after a remove: the bytes go to a file under the name again.
+    if (file == files.end()) file = files.emplace(h->path, std::string()).first;
+    file->second.append(static_cast<const char*>(data), size);
     return static_cast<long>(size);
   }
   int Fstat(int fd, struct stat* info) override {
@@ -54,25 +62,41 @@ class MemoryFiles : public FileOps {
   }
   int Fchmod(int fd, mode_t) override { return Find(fd) != nullptr ? 0 : Fail(EBADF); }
   int Fsync(int fd) override { return Find(fd) != nullptr ? 0 : Fail(EBADF); }
-  int Close(int fd) override { return handles_.erase(fd) != 0 ? 0 : Fail(EBADF); }
+  int Close(int fd) override {
+    Handle* h = Find(fd);
+    if (h == nullptr) return Fail(EBADF);
+    h->open = false;
+    return 0;
+  }
   int Flock(int fd, int) override { return Find(fd) != nullptr ? 0 : Fail(EBADF); }
   int Stat(const char* path, struct stat* info) override {
-    const auto file = files.find(path);
+    const auto file = files.find(std::string_view(path));
     if (file == files.end()) return Fail(ENOENT);
     return Describe(false, file->second.size(), info);
   }
   long Readlink(const char* path, char*, unsigned long) override {
-    return Fail(files.count(path) != 0 ? EINVAL : ENOENT);
+    return Fail(files.count(std::string_view(path)) != 0 ? EINVAL : ENOENT);
   }
   int Rename(const char* from, const char* to) override {
-    const auto file = files.find(from);
+    auto file = files.find(std::string_view(from));
     if (file == files.end()) return Fail(ENOENT);
-    std::string bytes = std::move(file->second);
-    files.erase(file);
-    files[to] = std::move(bytes);
+    if (std::string_view(from) == to) return 0;
+    auto node = files.extract(file);
+    const auto old = files.find(std::string_view(to));
+    if (old != files.end()) {
+      old->second.swap(node.mapped());
+    } else {
+      node.key() = to;
+      files.insert(std::move(node));
+    }
     return 0;
   }
-  int Unlink(const char* path) override { return files.erase(path) != 0 ? 0 : Fail(ENOENT); }
+  int Unlink(const char* path) override {
+    const auto file = files.find(std::string_view(path));
+    if (file == files.end()) return Fail(ENOENT);
+    files.erase(file);
+    return 0;
+  }
   std::vector<std::string> List(const char* folder) override {
     const std::string prefix = std::string(folder) + "/";
     std::vector<std::string> names;
@@ -83,11 +107,15 @@ class MemoryFiles : public FileOps {
   }
 
  private:
+  // Descriptor kFirstFd + i; a closed one's place is taken again, so a run
+  // of opens and closes allocates nothing once the places exist.
   struct Handle {
     std::string path;
-    std::size_t at;
-    bool folder;
+    std::size_t at = 0;
+    bool folder = false;
+    bool open = false;
   };
+  static constexpr int kFirstFd = 3;
   static int Fail(int error) {
     errno = error;
     return -1;
@@ -98,14 +126,21 @@ class MemoryFiles : public FileOps {
     info->st_size = static_cast<off_t>(size);
     return 0;
   }
-  int Add(Handle handle) {
-    handles_[next_] = std::move(handle);
-    return next_++;
+  int Add(const char* path, bool folder) {
+    std::size_t i = 0;
+    while (i < handles_.size() && handles_[i].open) ++i;
+    if (i == handles_.size()) handles_.emplace_back();
+    Handle& h = handles_[i];
+    h.path.assign(path);
+    h.at = 0;
+    h.folder = folder;
+    h.open = true;
+    return kFirstFd + static_cast<int>(i);
   }
   Handle* Find(int fd) {
-    const auto h = handles_.find(fd);
-    return h == handles_.end() ? nullptr : &h->second;
+    const std::size_t i = static_cast<std::size_t>(fd - kFirstFd);
+    if (fd < kFirstFd || i >= handles_.size() || !handles_[i].open) return nullptr;
+    return &handles_[i];
   }
-  std::map<int, Handle> handles_;
-  int next_ = 3;
+  std::vector<Handle> handles_;
 };

@@ -14,26 +14,45 @@ namespace {
 
 constexpr const char* kFolder = "data";
 
+// Built once per process: a Game is the whole state and its screen, and the
+// round trip touches only the record it loads, which is emptied before each
+// load. The files are emptied before each input.
+struct Fixture {
+  MemoryFiles files;
+  Game g;
+  Fixture() {
+    g.fileOps = &files;
+    g.dataDir = kFolder;
+  }
+};
+
+Fixture& Shared() {
+  static Fixture* fixture = new Fixture;  // never destroyed: no order at exit
+  return *fixture;
+}
+
 // Loads the file, saves it, loads and saves again: both saves must agree.
 template <typename Load, typename Save>
-void RoundTrip(const std::string& name, const std::uint8_t* data, std::size_t size, Load load,
+void RoundTrip(const char* name, const std::uint8_t* data, std::size_t size, Load load,
                Save save) {
-  MemoryFiles files;
+  Fixture& f = Shared();
+  Game& g = f.g;
+  f.files.files.clear();
   const std::string path = FolderFile(kFolder, name);
-  files.files[path].assign(reinterpret_cast<const char*>(data), size);
-  Game g;
-  g.fileOps = &files;
-  g.dataDir = kFolder;
+  std::string& file = f.files.files[path];
+  file.assign(reinterpret_cast<const char*>(data), size);
+  // Nothing of the input before may reach this one.
+  g.state.stats = {};
+  g.state.highScores = {};
   load(g);
   if (!save(g).ok()) __builtin_trap();
-  const std::string first = files.files[path];
-  Game again;
-  again.fileOps = &files;
-  again.dataDir = kFolder;
-  load(again);
-  if (!save(again).ok()) __builtin_trap();
-  if (files.files[path] != first) __builtin_trap();
-  if (files.files.size() != 1) __builtin_trap();  // no temporary left behind
+  const std::string first = f.files.files[path];
+  g.state.stats = {};
+  g.state.highScores = {};
+  load(g);
+  if (!save(g).ok()) __builtin_trap();
+  if (f.files.files[path] != first) __builtin_trap();
+  if (f.files.files.size() != 1) __builtin_trap();  // no temporary left behind
 }
 
 }  // namespace

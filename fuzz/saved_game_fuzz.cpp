@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "console/chance.h"
-#include "console/cp437.h"
 #include "console/record_file.h"
 #include "core/game.h"
 #include "flow/saved_game.h"
@@ -41,19 +40,19 @@ std::string Resealed(std::string_view text) {
   if (lines.size() >= 4 && lines.back() == kClosingLine) lines.resize(lines.size() - 3);
   lines.push_back("lines " + std::to_string(lines.size() + 3));
   std::uint64_t hash = 14695981039346656037ull;
+  const auto add = [&hash](char ch) {
+    hash ^= static_cast<unsigned char>(ch);
+    hash *= 1099511628211ull;
+  };
   for (const std::string& line : lines) {
-    for (char ch : line + "\n") {
-      hash ^= static_cast<unsigned char>(ch);
-      hash *= 1099511628211ull;
-    }
+    for (char ch : line) add(ch);
+    add('\n');
   }
   char check[32];
   std::snprintf(check, sizeof check, "check %016llx", static_cast<unsigned long long>(hash));
   lines.push_back(check);
   lines.push_back(kClosingLine);
-  std::string out;
-  for (const std::string& line : lines) out += Cp437ToUtf8(line) + "\r\n";
-  return out;
+  return RecordFileText(lines);
 }
 
 // What the day loop takes for granted of a game it goes on with.

@@ -32,6 +32,23 @@ TEST(Cp437, KnownCharacters) {
   EXPECT_EQ(Utf8ToCp437("\u00A3" "9.99"), "\x9C" "9.99");
 }
 
+// ASCII runs are passed over several bytes at a time: an upper-half code
+// is found wherever it stands, at the run's start, middle or end.
+TEST(Cp437, UpperHalfCodeIsFoundAtEveryPlaceInALine) {
+  for (std::size_t at = 0; at < 20; ++at) {
+    std::string text(20, 'a');
+    text[at] = '\x9C';
+    std::string expected(20, 'a');
+    expected.replace(at, 1, "\u00A3");
+    EXPECT_EQ(Cp437ToUtf8(text), expected) << at;
+    EXPECT_EQ(AsciiRunEnd(text, 0), at);
+    EXPECT_EQ(AsciiRunEnd(text, at + 1), text.size());
+    std::string appended = "x";
+    AppendCp437AsUtf8(appended, text);
+    EXPECT_EQ(appended, "x" + expected) << at;
+  }
+}
+
 TEST(Cp437, GlyphsNeverDrawAControlCode) {
   EXPECT_EQ(Cp437Glyph(0), U' ');
   EXPECT_EQ(Cp437Glyph(32), U' ');

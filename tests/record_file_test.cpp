@@ -12,7 +12,9 @@
 #include <cerrno>
 #include <cstring>
 #include <ostream>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/signals.h"
@@ -86,6 +88,22 @@ INSTANTIATE_TEST_SUITE_P(
                  {"a?b"}},
         ReadCase{"a name with a comma", "Smith, Jones\r\n", {"Smith, Jones"}}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+// A file is read in pieces, so a line, or a CR LF, may be cut anywhere.
+TEST(RecordFile, LinesDoNotDependOnWhereTheBytesAreCut) {
+  const std::string bytes = "Ann\r\n 3.5 \r\rB\n\r\nC\xC2\xA3\r";
+  const Lines whole = SplitRecordLines(bytes);
+  ASSERT_EQ(whole, (Lines{"Ann", " 3.5 ", "", "B", "", "C\x9C"}));
+  for (std::size_t cut = 0; cut <= bytes.size(); ++cut) {
+    LineSplitter splitter(kAllLines);
+    splitter.Feed(std::string_view(bytes).substr(0, cut));
+    splitter.Feed(std::string_view(bytes).substr(cut));
+    EXPECT_EQ(splitter.Finish(), whole) << "cut at " << cut;
+  }
+  LineSplitter bytewise(kAllLines);
+  for (const char& ch : bytes) bytewise.Feed(std::string_view(&ch, 1));
+  EXPECT_EQ(bytewise.Finish(), whole) << "a byte at a time";
+}
 
 TEST(RecordFile, MissingOrUnreadableGivesNoLines) {
   TempFolder dir;
@@ -269,6 +287,22 @@ TEST(RecordFile, LongFileIsMadeLineByLineAsItIsWritten) {
   EXPECT_EQ(failed.reason(), std::strerror(EIO));
   EXPECT_EQ(GetBytes(dir.File("F.TXT")), old);
   EXPECT_EQ(dir.Names(), Lines{"F.TXT"});
+}
+
+// A call that throws, as an internal error does on its way to main.
+class ThrowingOps : public FaultyOps {
+ public:
+  int Fsync(int) override { throw std::runtime_error("sync exploded"); }
+};
+
+TEST(RecordFile, ExceptionWhileWritingLeavesTheOldFileWholeAndNoTemporary) {
+  TempFolder dir;
+  const std::string old = "old\r\n 1 \r\n";
+  PutBytes(dir.File("F.TXT"), old);
+  ThrowingOps ops;
+  EXPECT_THROW(WriteRecordFile(&ops, dir.path, "F.TXT", {"new"}), std::runtime_error);
+  EXPECT_EQ(GetBytes(dir.File("F.TXT")), old);
+  EXPECT_EQ(dir.Names(), std::vector<std::string>{"F.TXT"});
 }
 
 TEST(RecordFile, ShortWritesStillWriteEverything) {

@@ -1,6 +1,12 @@
 #include "console/cp437.h"
 
+#include <algorithm>
+#include <array>
+#include <bit>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <utility>
 
 namespace {
 
@@ -47,10 +53,17 @@ char32_t Cp437Glyph(unsigned char code) {
 
 int UnicodeToCp437(char32_t ch) {
   if (ch < 128) return static_cast<int>(ch);
-  for (int i = 0; i < 128; ++i) {
-    if (kUpperHalf[i] == ch) return 128 + i;
-  }
-  return -1;
+  if (ch > 0xFFFF) return -1;
+  // The upper half by character, searched by halves.
+  static const auto kByCharacter = [] {
+    std::array<std::pair<char16_t, int>, 128> table{};
+    for (int i = 0; i < 128; ++i) table[i] = {kUpperHalf[i], 128 + i};
+    std::sort(table.begin(), table.end());
+    return table;
+  }();
+  const auto found = std::lower_bound(kByCharacter.begin(), kByCharacter.end(),
+                                      std::pair<char16_t, int>{static_cast<char16_t>(ch), 0});
+  return found != kByCharacter.end() && found->first == ch ? found->second : -1;
 }
 
 void AppendUtf8(std::string& out, char32_t ch) {
@@ -72,10 +85,39 @@ void AppendUtf8(std::string& out, char32_t ch) {
   }
 }
 
+std::size_t AsciiRunEnd(std::string_view text, std::size_t pos) {
+  // Eight bytes at a time (a fixed-size copy is a plain load): the first top
+  // bit set marks the byte. The last few bytes go one at a time.
+  constexpr std::uint64_t kTopBits = 0x8080808080808080ull;
+  for (std::uint64_t word; pos + sizeof word <= text.size(); pos += sizeof word) {
+    std::memcpy(&word, text.data() + pos, sizeof word);
+    const std::uint64_t top = word & kTopBits;
+    if (top != 0) {
+      const int bit = std::endian::native == std::endian::little ? std::countr_zero(top)
+                                                                 : std::countl_zero(top);
+      return pos + static_cast<std::size_t>(bit) / 8;
+    }
+  }
+  while (pos < text.size() && static_cast<unsigned char>(text[pos]) < 0x80) ++pos;
+  return pos;
+}
+
+void AppendCp437AsUtf8(std::string& out, std::string_view text) {
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    // ASCII reads the same in both, so a run of it is copied whole.
+    const std::size_t end = AsciiRunEnd(text, pos);
+    out.append(text, pos, end - pos);
+    if (end == text.size()) break;
+    AppendUtf8(out, Cp437ToUnicode(static_cast<unsigned char>(text[end])));
+    pos = end + 1;
+  }
+}
+
 std::string Cp437ToUtf8(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (char c : text) AppendUtf8(out, Cp437ToUnicode(static_cast<unsigned char>(c)));
+  AppendCp437AsUtf8(out, text);
   return out;
 }
 

@@ -20,6 +20,8 @@ int UnicodeToCp437(char32_t ch);
 // Text conversions. Utf8ToCp437 turns characters code page 437 lacks, and
 // bytes that are not valid UTF-8, into "?".
 std::string Cp437ToUtf8(std::string_view text);
+// Cp437ToUtf8, appended to `out` (a file's text built line by line).
+void AppendCp437AsUtf8(std::string& out, std::string_view text);
 std::string Cp437GlyphsToUtf8(std::string_view text);
 std::string Utf8ToCp437(std::string_view text);
 // The one UTF-8 decoder: decodes the well-formed sequence at text[pos] into
@@ -28,5 +30,9 @@ std::string Utf8ToCp437(std::string_view text);
 std::size_t DecodeUtf8(std::string_view text, std::size_t pos, char32_t& ch);
 // True when the bytes are valid UTF-8.
 bool IsValidUtf8(std::string_view text);
+// The end of the run of ASCII bytes (below 128) that starts at text[pos]:
+// text.size() when the rest is all ASCII. ASCII reads the same in UTF-8 and
+// code page 437.
+std::size_t AsciiRunEnd(std::string_view text, std::size_t pos);
 // Appends one character as UTF-8.
 void AppendUtf8(std::string& out, char32_t ch);

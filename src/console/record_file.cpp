@@ -21,6 +21,9 @@ namespace {
 // A file is written in pieces of about this size.
 constexpr std::size_t kWritePieceBytes = 64 * 1024;
 
+// The lines a splitter makes room for at once: more than a table has.
+constexpr std::size_t kReservedLines = 128;
+
 constexpr int kTempAttempts = 100;
 // Beyond this many links in a row the path is taken to be a loop.
 constexpr int kMaxLinkHops = 40;
@@ -40,11 +43,27 @@ void CutToLimit(std::string& line) {
   line.resize(end);
 }
 
-std::string LineToCp437(const std::string& line) {
+std::string LineToCp437(std::string line) {
+  // ASCII, which most lines are, reads the same in both.
+  const bool ascii = AsciiRunEnd(line, 0) == line.size();
   // A line that is not UTF-8 comes from an older edition: its bytes are
   // already code page 437.
-  if (!IsValidUtf8(line)) return line;
+  if (ascii || !IsValidUtf8(line)) return line;
   return Utf8ToCp437(line);
+}
+
+// The first CR or LF from `at`, or `end`. `lf` and `cr` keep where each was
+// last found, so that a buffer is searched once for each however many lines
+// it holds.
+const char* NextLineEnd(const char* at, const char* end, const char*& lf, const char*& cr) {
+  const auto next = [&](const char*& found, char ch) {
+    if (found == nullptr || found < at) {
+      const void* hit = std::memchr(at, ch, static_cast<std::size_t>(end - at));
+      found = hit != nullptr ? static_cast<const char*>(hit) : end;
+    }
+    return found;
+  };
+  return std::min(next(lf, '\n'), next(cr, '\r'));
 }
 
 std::string FolderOf(const std::string& path) {
@@ -182,33 +201,49 @@ std::string FolderFile(const std::string& folder, const std::string& name) {
   return folder + "/" + name;
 }
 
+LineSplitter::LineSplitter(std::size_t maxLines) : maxLines_(maxLines) {
+  // A record file's lines are known in number; a longer file grows as read.
+  lines_.reserve(std::min(maxLines, kReservedLines));
+}
+
 void LineSplitter::EndLine() {
   CutToLimit(line_);
   ++count_;
   if (take_) {
-    if (wanted_) wanted_ = take_(LineToCp437(line_));
+    if (wanted_) wanted_ = take_(LineToCp437(std::move(line_)));
   } else {
-    lines_.push_back(LineToCp437(line_));
+    lines_.push_back(LineToCp437(std::move(line_)));
   }
   line_.clear();
   open_ = false;
 }
 
 bool LineSplitter::Feed(std::string_view bytes) {
-  for (const char ch : bytes) {
+  const char* at = bytes.data();
+  const char* const end = at + bytes.size();
+  const char* lf = nullptr;
+  const char* cr = nullptr;
+  while (at < end) {
     if (count_ >= maxLines_ || !wanted_) return false;
-    const bool lfOfCrLf = afterCr_ && ch == '\n';
+    const bool lfOfCrLf = afterCr_ && *at == '\n';
     afterCr_ = false;
-    if (lfOfCrLf) continue;
-    if (ch == '\n' || ch == '\r') {
-      EndLine();
-      afterCr_ = ch == '\r';
+    if (lfOfCrLf) {
+      ++at;
       continue;
     }
-    open_ = true;
-    // One byte past the limit is kept so the cut can tell where a character
-    // ends; the rest of an overlong line is dropped.
-    if (line_.size() <= kMaxLineBytes) line_.push_back(ch);
+    // The bytes up to the line's end are taken at once.
+    const char* stop = NextLineEnd(at, end, lf, cr);
+    if (stop > at) {
+      open_ = true;
+      // One byte past the limit is kept so the cut can tell where a
+      // character ends; the rest of an overlong line is dropped.
+      const std::size_t room = kMaxLineBytes + 1 - std::min(line_.size(), kMaxLineBytes + 1);
+      line_.append(at, std::min(room, static_cast<std::size_t>(stop - at)));
+    }
+    if (stop == end) break;
+    EndLine();
+    afterCr_ = *stop == '\r';
+    at = stop + 1;
   }
   return count_ < maxLines_ && wanted_;
 }
@@ -331,17 +366,28 @@ float RecordNumber(const std::vector<std::string>& lines, int n) {
 }
 
 std::string RecordNumberLine(float value) {
-  return NumberText(value) + " ";
+  std::string line = NumberText(value);
+  line += ' ';
+  return line;
 }
 
-Status WriteRecordFile(FileOps* ops, const std::string& folder, const std::string& name,
-                       const std::vector<std::string>& lines) {
-  return WriteRecordFile(ops, folder, name, lines.size(),
-                         [&lines](std::size_t i) { return lines[i]; });
+std::string RecordFileText(const std::vector<std::string>& lines) {
+  std::string text;
+  std::size_t size = 0;
+  for (const std::string& line : lines) size += line.size() + 2;
+  text.reserve(size);  // enough unless a line has upper-half characters
+  for (const std::string& line : lines) {
+    AppendCp437AsUtf8(text, line);
+    text.append("\r\n", 2);
+  }
+  return text;
 }
 
-Status WriteRecordFile(FileOps* ops, const std::string& folder, const std::string& name,
-                       std::size_t count, const std::function<std::string(std::size_t)>& line) {
+namespace {
+
+// Writes the text that `append` gives for each line, a piece at a time.
+Status WriteLines(FileOps* ops, const std::string& folder, const std::string& name,
+                  std::size_t count, const std::function<void(std::size_t, std::string&)>& append) {
   FileOps& fs = Ops(ops);
   std::string path = FolderFile(folder, name);
   if (Status resolved = ResolveLinks(fs, &path); !resolved.ok()) return resolved;
@@ -362,19 +408,31 @@ Status WriteRecordFile(FileOps* ops, const std::string& folder, const std::strin
     if (fd < 0 && errno != EEXIST) break;
   }
   if (fd < 0) return ErrnoStatus(errno);
-  auto fail = [&]() {
-    const int saved = errno;
-    if (fd >= 0) fs.Close(fd);
-    fs.Unlink(temp.c_str());
-    UnwatchTemporaryFile(ticket);
-    return ErrnoStatus(saved);
-  };
+  // However this ends before the rename, a failed call or an exception on
+  // the way to main, the temporary goes with it.
+  struct Pending {
+    FileOps& fs;
+    const std::string& temp;
+    int& fd;
+    int ticket;
+    bool renamed = false;
+    ~Pending() {
+      const int saved = errno;
+      if (!renamed) {
+        if (fd >= 0) fs.Close(fd);
+        fs.Unlink(temp.c_str());
+      }
+      UnwatchTemporaryFile(ticket);
+      errno = saved;
+    }
+  } pending{fs, temp, fd, ticket};
+  auto fail = [] { return ErrnoStatus(errno); };
   if (keepMode && fs.Fchmod(fd, old.st_mode & 0777) != 0) return fail();
   // In pieces: a long file costs the memory of one piece.
   std::string data;
   for (std::size_t i = 0; i < count; ++i) {
-    data += Cp437ToUtf8(line(i));
-    data += "\r\n";
+    append(i, data);
+    data.append("\r\n", 2);
     if (data.size() >= kWritePieceBytes || i + 1 == count) {
       if (!WriteAll(fs, fd, data)) return fail();
       data.clear();
@@ -385,7 +443,7 @@ Status WriteRecordFile(FileOps* ops, const std::string& folder, const std::strin
   fd = -1;
   if (closed != 0) return fail();
   if (fs.Rename(temp.c_str(), path.c_str()) != 0) return fail();
-  UnwatchTemporaryFile(ticket);
+  pending.renamed = true;
 
   // The new name is on disk once the folder is; a folder that cannot be
   // synced leaves the file in place all the same.
@@ -395,6 +453,22 @@ Status WriteRecordFile(FileOps* ops, const std::string& folder, const std::strin
     fs.Close(dir);
   }
   return Status::OK();
+}
+
+}  // namespace
+
+Status WriteRecordFile(FileOps* ops, const std::string& folder, const std::string& name,
+                       const std::vector<std::string>& lines) {
+  return WriteLines(ops, folder, name, lines.size(), [&lines](std::size_t i, std::string& text) {
+    AppendCp437AsUtf8(text, lines[i]);
+  });
+}
+
+Status WriteRecordFile(FileOps* ops, const std::string& folder, const std::string& name,
+                       std::size_t count, const std::function<std::string(std::size_t)>& line) {
+  return WriteLines(ops, folder, name, count, [&line](std::size_t i, std::string& text) {
+    AppendCp437AsUtf8(text, line(i));
+  });
 }
 
 Status CheckDataFolder(const std::string& folder) {

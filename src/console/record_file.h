@@ -52,7 +52,7 @@ std::string FolderFile(const std::string& folder, const std::string& name);
 // a character); the rest is read and dropped.
 class LineSplitter {
  public:
-  explicit LineSplitter(std::size_t maxLines) : maxLines_(maxLines) {}
+  explicit LineSplitter(std::size_t maxLines);
   // Lines are handed to `take` as they are complete instead of being kept;
   // `take` returns false when it wants no more.
   LineSplitter(std::size_t maxLines, std::function<bool(std::string&&)> take)
@@ -128,6 +128,9 @@ std::vector<std::string> ReadRecordLines(FileOps* ops, const std::string& folder
 // a long file costs the memory of one line (`take` returns false to stop).
 void ForEachRecordLine(FileOps* ops, const std::string& folder, const std::string& name,
                        const std::function<bool(std::string&&)>& take);
+
+// The text of a record file of these lines: each in UTF-8, ended by CR LF.
+std::string RecordFileText(const std::vector<std::string>& lines);
 
 // Writes the lines with CR LF to a temporary file beside the file, flushes it
 // to disk and renames it over the file. A symbolic link is followed: its

@@ -142,7 +142,10 @@ struct SaveWriter {
   std::vector<std::string> lines;
 
   void Put(const std::string& key, std::string_view value) {
-    lines.push_back(key + " " + std::string(value));
+    std::string line;
+    line.reserve(key.size() + 1 + value.size());
+    line.append(key).append(1, ' ').append(value);
+    lines.push_back(std::move(line));
   }
   void Int(const std::string& key, int value, int, int) { Put(key, std::to_string(value)); }
   void Seed(const std::string& key, std::uint32_t value) { Put(key, std::to_string(value)); }
@@ -770,9 +773,7 @@ int AskWhichSave(Game& g, const std::vector<Offer>& offers) {
 std::string SavedGameText(const Game& g) {
   std::vector<std::string> lines;
   if (!SavedGameLines(g, 0, kChecksumStart, &lines)) return "";
-  std::string text;
-  for (const std::string& line : lines) text += Cp437ToUtf8(line) + "\r\n";
-  return text;
+  return RecordFileText(lines);
 }
 
 bool ParseSavedGame(std::string_view text, Game& g, std::string* reason,

@@ -40,6 +40,7 @@ void LoadHighScores(Game& g, const std::string& fileName) {
 
 Status SaveHighScores(Game& g, const std::string& fileName) {
   std::vector<std::string> lines;
+  lines.reserve(kLinesPerEntry * kHighScoreEntries);
   for (int i = 1; i <= kHighScoreEntries; ++i) {
     const HighScoreEntry& e = g.state.highScores.entry[i];
     lines.push_back(e.name);

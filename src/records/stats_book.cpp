@@ -50,6 +50,7 @@ void ReloadStats(Game& g) {
 
 Status SaveStats(Game& g) {
   std::vector<std::string> lines;
+  lines.reserve(kLinesPerSlot * kStatsSlots);
   for (int k = 1; k <= kStatsSlots; ++k) {
     lines.push_back(g.state.stats.slot[k].holder);
     lines.push_back(RecordNumberLine(g.state.stats.slot[k].value));

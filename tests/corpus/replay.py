@@ -42,8 +42,6 @@ def faketime_env():
     env.pop("TICKERHOUSE_DATA_DIR", None)
     env.pop("NO_COLOR", None)
     env["TZ"] = "UTC"
-    # A sanitizer build is fine with a preloaded library ahead of its runtime.
-    env["ASAN_OPTIONS"] = env.get("ASAN_OPTIONS", "") + ":verify_asan_link_order=0"
     return env
 
 
