@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "console/chance.h"
 #include "core/builtin_data.h"
@@ -31,15 +33,29 @@ class FixedDate : public Calendar {
   std::string DateText() override { return "06-15-2026"; }
 };
 
-// Counts the draws of a generator it passes through.
-class CountingRandom : public RandomSource {
+// One call a day made of the generator: a run of `count` draws from 1 to n,
+// or a single unit (count 0).
+struct DrawCall {
+  int n;
+  int count;
+};
+
+// Passes every call through to its generator and writes it down.
+class RecordingRandom : public RandomSource {
  public:
-  explicit CountingRandom(RandomSource& inner) : inner_(inner) {}
+  explicit RecordingRandom(RandomSource& inner) : inner_(inner) {}
   void Seed(std::uint32_t seed) override { inner_.Seed(seed); }
   float Unit() override {
+    calls.push_back({0, 0});
     ++draws;
     return inner_.Unit();
   }
+  void Draws(int n, int* out, int count) override {
+    calls.push_back({n, count});
+    draws += count;
+    inner_.Draws(n, out, count);
+  }
+  std::vector<DrawCall> calls;
   long draws = 0;
 
  private:
@@ -79,39 +95,92 @@ struct Market {
   }
 };
 
-// The draws of an average day, over a long run of the same market.
-long DrawsPerDay() {
-  static const long perDay = [] {
+// The market days both benchmarks run: the first kDays of the market, over
+// and over. Both see the very same days, so the bare draws are exactly the
+// draws of the days timed.
+constexpr int kDays = 20000;
+
+// Those days as the calls they make of the generator: the calls of each day
+// and where each day's calls end.
+struct RecordedDays {
+  std::vector<DrawCall> calls;
+  std::vector<std::size_t> dayEnds;
+  long draws = 0;
+};
+
+const RecordedDays& Recorded() {
+  static const RecordedDays recorded = [] {
     MersenneRandom inner(12345);
-    CountingRandom counting(inner);
-    Market market(&counting);
-    counting.draws = 0;
-    constexpr int kDays = 20000;
-    for (int d = 0; d < kDays; ++d) market.Day();
-    return (counting.draws + kDays / 2) / kDays;
+    RecordingRandom recording(inner);
+    Market market(&recording);
+    recording.calls.clear();
+    recording.draws = 0;
+    RecordedDays days;
+    for (int d = 0; d < kDays; ++d) {
+      market.Day();
+      days.dayEnds.push_back(recording.calls.size());
+    }
+    days.calls = std::move(recording.calls);
+    days.draws = recording.draws;
+    return days;
   }();
-  return perDay;
+  return recorded;
 }
 
+double DrawsPerDay() {
+  return static_cast<double>(Recorded().draws) / kDays;
+}
+
+// After the last of the days the market goes back to the first: once in
+// kDays iterations, with the clock stopped.
 void BM_MarketDay(benchmark::State& state) {
   Market market;
+  const GameState start = market.game.state;
+  const MersenneRandom startRandom = market.random;
+  const Screen startScreen = market.game.console.screen;
+  int day = 0;
   for (auto _ : state) {
     market.Day();
     benchmark::DoNotOptimize(market.game.state.indexHistory.data());
+    if (++day == kDays) {
+      state.PauseTiming();
+      market.game.state = start;
+      market.random = startRandom;
+      market.game.console.screen = startScreen;
+      day = 0;
+      state.ResumeTiming();
+    }
   }
-  state.counters["draws/day"] = static_cast<double>(DrawsPerDay());
+  state.counters["draws/day"] = DrawsPerDay();
 }
 BENCHMARK(BM_MarketDay);
 
+// The bare draws of the same days, made as the days make them: the same
+// calls (single draws, the drift's run) with the same ranges, in order, on
+// the same generator through the same console, one recorded day an
+// iteration. Nothing else is done with them.
 void BM_DrawsOfADay(benchmark::State& state) {
+  const RecordedDays& days = Recorded();
   Market market;
-  const long draws = DrawsPerDay();
+  Console& con = market.game.console;
+  int out[256];
+  std::size_t day = 0;
+  std::size_t call = 0;
   for (auto _ : state) {
-    float sum = 0;
-    for (long i = 0; i < draws; ++i) sum += RandomUnit(market.game.console);
-    benchmark::DoNotOptimize(sum);
+    for (const std::size_t end = days.dayEnds[day]; call < end; ++call) {
+      const DrawCall c = days.calls[call];
+      if (c.count == 0) {
+        out[0] = static_cast<int>(RandomUnit(con) * 2);
+      } else if (c.count == 1) {
+        out[0] = DrawNumber(con, c.n);
+      } else {
+        DrawNumbers(con, c.n, out, c.count);
+      }
+      benchmark::DoNotOptimize(out);
+    }
+    if (++day == kDays) day = call = 0;
   }
-  state.counters["draws/day"] = static_cast<double>(draws);
+  state.counters["draws/day"] = DrawsPerDay();
 }
 BENCHMARK(BM_DrawsOfADay);
 

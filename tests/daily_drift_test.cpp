@@ -48,6 +48,30 @@ TEST(DailyDrift, EachStepMovesPriceAndTrendByItsDraws) {
   }
 }
 
+// A stand-in generator may give units outside [0, 1): its draws land outside
+// 1..1000 and step as the nearest end of the range does.
+TEST(DailyDrift, DrawsOutsideTheRangeStepAsTheNearestEnd) {
+  struct Case {
+    float priceUnit, trendUnit;
+    float priceChange, trendChange;
+  };
+  const Case cases[] = {
+      {1.0f, 1.0f, -1, -0.1f},    // draw 1001
+      {5.0f, 7.5f, -1, -0.1f},    // far above
+      {-0.001f, -0.5f, 1, 0.1f},  // draws 0 and -499
+      {-1e9f, -1e9f, 1, 0.1f},    // far below
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.priceUnit);
+    TestGame t;
+    List(t, 1, 100, 0, 2);
+    t.Draws({k.priceUnit, k.trendUnit, kNeutral, kNeutral});
+    DailyDrift(t.game);
+    EXPECT_EQ(t.state().slots[1].price, 100 + k.priceChange);
+    EXPECT_EQ(t.state().slots[1].dividendTrend, k.trendChange);
+  }
+}
+
 TEST(DailyDrift, DrawsFollowSlotThenStepThenPriceBeforeTrend) {
   TestGame t;
   List(t, 1, 100, 0, 2);

@@ -36,11 +36,22 @@ void PrintTo(const ReadCase& c, std::ostream* os) {
 
 class ReadDamage : public ::testing::TestWithParam<ReadCase> {};
 
+Lines AllLines(RecordLineReader& reader) {
+  Lines lines;
+  std::string line;
+  while (reader.Next(&line)) lines.push_back(line);
+  return lines;
+}
+
 TEST_P(ReadDamage, GivesTheLinesThatStand) {
   TempFolder dir;
   PutBytes(dir.File("F.TXT"), GetParam().bytes);
   EXPECT_EQ(ReadRecordLines(nullptr, dir.path, "F.TXT", kAllLines), GetParam().lines);
   EXPECT_EQ(SplitRecordLines(GetParam().bytes), GetParam().lines) << "the same from memory";
+  RecordLineReader file(nullptr, dir.path, "F.TXT");
+  EXPECT_EQ(AllLines(file), GetParam().lines) << "the same a line at a time";
+  RecordLineReader text(GetParam().bytes);
+  EXPECT_EQ(AllLines(text), GetParam().lines) << "the same a line at a time from memory";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -237,6 +248,46 @@ TEST_P(WriteFault, LeavesTheOldFileWholeAndNoTemporary) {
 
 INSTANTIATE_TEST_SUITE_P(RecordFile, WriteFault,
                          ::testing::Values("open", "fchmod", "write", "fsync", "close", "rename"));
+
+// Real calls, but the second write fails with EIO.
+class SecondWriteFails : public FileOps {
+ public:
+  long Write(int fd, const void* data, unsigned long size) override {
+    if (++writes_ == 2) {
+      errno = EIO;
+      return -1;
+    }
+    return FileOps::Write(fd, data, size);
+  }
+
+ private:
+  int writes_ = 0;
+};
+
+TEST(RecordFile, LongFileIsMadeLineByLineAsItIsWritten) {
+  TempFolder dir;
+  constexpr std::size_t kCount = 100'000;  // many pieces
+  auto line = [](std::size_t i) { return "entry " + std::to_string(i) + " \x9C"; };
+  std::size_t next = 0;
+  ASSERT_TRUE(WriteRecordFile(nullptr, dir.path, "F.TXT", kCount, [&](std::size_t i) {
+                EXPECT_EQ(i, next++) << "once each, in order";
+                return line(i);
+              }).ok());
+  EXPECT_EQ(next, kCount);
+  const Lines lines = FileLines(dir.File("F.TXT"));
+  ASSERT_EQ(lines.size(), kCount);
+  for (std::size_t i = 0; i < kCount; i += 9973) EXPECT_EQ(lines[i], line(i));
+  EXPECT_EQ(lines.back(), line(kCount - 1));
+
+  // A piece that fails after another was written leaves the old file whole.
+  const std::string old = GetBytes(dir.File("F.TXT"));
+  SecondWriteFails ops;
+  const Status failed = WriteRecordFile(&ops, dir.path, "F.TXT", kCount,
+                                        [](std::size_t i) { return std::to_string(i); });
+  EXPECT_EQ(failed.reason(), std::strerror(EIO));
+  EXPECT_EQ(GetBytes(dir.File("F.TXT")), old);
+  EXPECT_EQ(dir.Names(), Lines{"F.TXT"});
+}
 
 // A call that throws, as an internal error does on its way to main.
 class ThrowingOps : public FaultyOps {
@@ -453,6 +504,46 @@ TEST(RecordFile, OnlyTheLinesWantedAreKept) {
   EXPECT_EQ(ReadRecordLines(nullptr, dir.path, "F.TXT", 80).size(), 80u);
   EXPECT_EQ(SplitRecordLines("a\nb\nc", 2), (Lines{"a", "b"}));
   EXPECT_EQ(SplitRecordLines("a\nb", 0), Lines{});
+}
+
+TEST(RecordFile, LineReaderReadsNoFurtherThanItsLimitAndSaysSo) {
+  TempFolder dir;
+  // Lines that meet across the pieces it reads, and the limit within one.
+  std::string bytes;
+  Lines lines;
+  for (int i = 0; bytes.size() < 100'000; ++i) {
+    lines.push_back(std::string(1 + i % 37, static_cast<char>('a' + i % 26)));
+    bytes += lines.back() + (i % 3 == 0 ? "\r\n" : i % 3 == 1 ? "\r" : "\n");
+  }
+  PutBytes(dir.File("F.TXT"), bytes);
+  RecordLineReader whole(nullptr, dir.path, "F.TXT", bytes.size());
+  EXPECT_EQ(AllLines(whole), lines);
+  EXPECT_FALSE(whole.Cut());
+
+  RecordLineReader cut(nullptr, dir.path, "F.TXT", 5);
+  EXPECT_EQ(AllLines(cut), (Lines{"a", "bb"})) << "its first five bytes";
+  EXPECT_TRUE(cut.Cut());
+  RecordLineReader text("a\nb\nc", 4);
+  EXPECT_EQ(AllLines(text), (Lines{"a", "b"}));
+  EXPECT_TRUE(text.Cut());
+}
+
+TEST(RecordFile, LineReaderSaysWhyAFileGivesNoLines) {
+  TempFolder dir;
+  ASSERT_EQ(mkfifo(dir.File("PIPE").c_str(), 0600), 0);
+  const struct {
+    std::string folder, name, reason;
+  } cases[] = {{dir.path, "NONE.TXT", std::strerror(ENOENT)},
+               {"", dir.path, "not a plain file"},
+               {dir.path, "PIPE", "not a plain file"},  // must not block
+               {"/dev", "zero", "not a plain file"}};   // must not read for ever
+  for (const auto& c : cases) {
+    RecordLineReader reader(nullptr, c.folder, c.name);
+    EXPECT_EQ(reader.status().reason(), c.reason) << c.name;
+    EXPECT_EQ(AllLines(reader), Lines{}) << c.name;
+  }
+  PutBytes(dir.File("F.TXT"), "");
+  EXPECT_TRUE(RecordLineReader(nullptr, dir.path, "F.TXT").status().ok());
 }
 
 TEST(RecordFile, LinesOneAtATimeStopWhenTheReaderHasEnough) {

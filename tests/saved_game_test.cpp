@@ -14,6 +14,7 @@
 #include <limits>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/chance.h"
@@ -493,6 +494,10 @@ std::string HugeName(const std::string& g) {
 std::string NameBeyond255(const std::string& g) {
   return Edited(g, "player 1 playerName ", "player 1 playerName " + std::string(256, 'A'));
 }
+std::string BiggerThanAnySave(const std::string& g) {
+  // Sound up to its end, where a line follows longer than any game writes.
+  return g + std::string(32 << 20, 'x') + "\r\n";
+}
 std::string LongerHistory(const std::string& g) {
   std::vector<std::string> lines = SplitCrLf(g);
   const std::size_t at = LineStarting(lines, "history ");
@@ -595,7 +600,12 @@ INSTANTIATE_TEST_SUITE_P(
                                "slot 1 isUnitTrust ", "slot 1 isUnitTrust 1"},
                     DamageCase{"ListedWithoutSector", nullptr, "slot 1 is listed without a sector",
                                "slot 1 sectorIndex ", "slot 1 sectorIndex 0"},
-                    DamageCase{"LongerHistory", LongerHistory, "line 719: history out of range"}),
+                    DamageCase{"LongerHistory", LongerHistory, "line 719: history out of range"},
+                    // A save claims at most a million days.
+                    DamageCase{"DayBeyondTheLimit", nullptr, "line 4: day out of range", "day ",
+                               "day 1000001"},
+                    DamageCase{"BiggerThanAnySave", BiggerThanAnySave,
+                               "the file is bigger than any saved game"}),
     [](const testing::TestParamInfo<DamageCase>& info) { return std::string(info.param.name); });
 
 TEST(SavedGame, EveryTruncationIsRefused) {
@@ -648,6 +658,35 @@ TEST(SavedGame, RefusedSaveLeavesTheGameAsItWas) {
   EXPECT_EQ(t.state().day, 3);
   EXPECT_EQ(t.con().screen.colour, 9);
   EXPECT_EQ(t.real->StateText(), draws);
+}
+
+TEST(SavedGame, TheLongestSaveAGameCanWriteReadsBack) {
+  // The most days a save may claim, the whole history in the save itself (as
+  // the first format kept it), and every text at its longest in characters
+  // of three bytes on disk: the size limit leaves room for all of it.
+  TempFolder folder;
+  TestGame saved(true, 7);
+  MakeAwkwardGame(saved, folder);
+  GameState& s = saved.state();
+  s.day = 1'000'000;
+  s.daysToDividend = (3 - s.day % kDaysPerPeriod) % kDaysPerPeriod;
+  s.indexHistory.assign(static_cast<std::size_t>(s.day) + 1, 5000.0f);
+  const std::string longest(255, '\xB0');
+  s.titleText = s.creditText = longest;
+  for (CompanySlot& slot : s.slots) slot.companyName = longest;
+  for (int p = 0; p <= kMaxPlayers; ++p) s.players[p].playerName = longest;
+  for (Sector& sector : s.sectors) sector.sectorName = longest;
+  for (std::string& surname : s.surnames) surname = longest;
+  for (auto& slot : s.stats.slot) slot.holder = longest;
+  for (std::string& name : s.stats.categoryName) name = longest;
+  for (auto& entry : s.highScores.entry) entry.name = longest;
+  const std::string text = SavedGameText(saved.game);
+  EXPECT_GT(text.size(), std::size_t{20} << 20);
+
+  TestGame t(true, 7);
+  std::string reason;
+  ASSERT_TRUE(ParseSavedGame(text, t.game, &reason)) << reason;
+  EXPECT_EQ(SavedGameText(t.game), text);
 }
 
 TEST(SavedGame, LineEndsOfLfAloneStillRead) {
@@ -1276,4 +1315,113 @@ TEST(SavedGame, EveryNameHeldIsToldOnceAndWritesNothing) {
             std::vector<std::string>{"Could not save the game: every save name of this folder is "
                                      "held by a running game; the game goes on unsaved"});
   EXPECT_EQ(folder.Names().size(), 99u);  // the lock files alone
+}
+
+namespace {
+
+// The real file system, where a hand damages the save after it was first
+// read: between the offer and the players' answer.
+class DamagedAfterTheOffer : public FileOps {
+ public:
+  std::string save;
+  int Open(const char* path, int flags, int mode) override {
+    if (path == save && (flags & O_ACCMODE) == O_RDONLY && ++reads_ == 2) {
+      std::string bytes = GetBytes(save);
+      bytes[bytes.find("player 1 money ") + 15] ^= 1;
+      PutBytes(save, bytes);
+    }
+    return FileOps::Open(path, flags, mode);
+  }
+
+ private:
+  int reads_ = 0;
+};
+
+// The files of a folder that does not exist, kept in another: only what
+// goes through the file seam finds them.
+class MovedFolder : public FileOps {
+ public:
+  MovedFolder(std::string seen, std::string real)
+      : seen_(std::move(seen)), real_(std::move(real)) {}
+  int Open(const char* path, int flags, int mode) override {
+    return FileOps::Open(Real(path).c_str(), flags, mode);
+  }
+  int Stat(const char* path, struct stat* info) override {
+    return FileOps::Stat(Real(path).c_str(), info);
+  }
+  int Lstat(const char* path, struct stat* info) override {
+    return FileOps::Lstat(Real(path).c_str(), info);
+  }
+  long Readlink(const char* path, char* target, unsigned long size) override {
+    return FileOps::Readlink(Real(path).c_str(), target, size);
+  }
+  int Rename(const char* from, const char* to) override {
+    return FileOps::Rename(Real(from).c_str(), Real(to).c_str());
+  }
+  int Unlink(const char* path) override { return FileOps::Unlink(Real(path).c_str()); }
+  std::vector<std::string> List(const char* folder) override {
+    return FileOps::List(Real(folder).c_str());
+  }
+
+ private:
+  std::string Real(const std::string& path) const {
+    return path.rfind(seen_, 0) == 0 ? real_ + path.substr(seen_.size()) : path;
+  }
+  std::string seen_;
+  std::string real_;
+};
+
+}  // namespace
+
+TEST(SavedGame, SaveDamagedAfterItWasOfferedIsKeptAsideAndANewGameStarts) {
+  TempFolder folder;
+  TestGame saved(true, 7);
+  MakeSmallGame(saved, folder);
+  AutosaveGame(saved.game);
+  EndRun(saved);
+  TestGame t(true, 7);
+  t.game.dataDir = folder.path;
+  DamagedAfterTheOffer ops;
+  ops.save = folder.File("TICKR4.SAV");
+  t.game.fileOps = &ops;
+  t.Lines({"Y", ""});
+  EXPECT_FALSE(OfferSavedGame(t.game, ResumeChoice::kAsk));
+  EXPECT_TRUE(t.keyboard.Empty());
+  EXPECT_EQ(MessageRows(t.con().screen),
+            "The saved game could not be read (the checksum does not match); it was kept as "
+            "TICKR4.SAV.bad.");
+  EXPECT_EQ(t.state().numPlayers, 0);
+  // The new game has a name of its own, not the damaged one's.
+  AutosaveGame(t.game);
+  EndRun(t);
+  EXPECT_EQ(folder.Names(), (std::vector<std::string>{"TICKR4.SAV", "TICKR4.SAV.bad"}));
+  EXPECT_NE(GetBytes(folder.File("TICKR4.SAV")), GetBytes(folder.File("TICKR4.SAV.bad")));
+}
+
+TEST(SavedGame, SavesAreReadAndWrittenThroughTheFileSeam) {
+  // Offered, read with its index file, continued and saved again, all in a
+  // folder that only the seam knows.
+  TempFolder folder;
+  TestGame t(true, 7);
+  MakeAwkwardGame(t, folder);
+  AutosaveGame(t.game);
+  EndRun(t);
+  ASSERT_EQ(folder.Names(), (std::vector<std::string>{"TICKR4.SAV", "TICKR4.SAV.idx"}));
+  const std::string seen = "/no/such/folder";
+  MovedFolder moved(seen, folder.path);
+  TestGame u(true, 1);
+  u.game.dataDir = seen;
+  u.game.fileOps = &moved;
+  u.Lines({"Y"});
+  ASSERT_TRUE(OfferSavedGame(u.game, ResumeChoice::kAsk));
+  ExpectSameSave(t.game, u.game);
+  NextDay(u.state());
+  AutosaveGame(u.game);
+  EndRun(u);
+
+  TestGame v(true, 1);
+  v.game.dataDir = folder.path;
+  ASSERT_TRUE(OfferSavedGame(v.game, ResumeChoice::kResume));
+  ExpectSameSave(u.game, v.game);
+  EXPECT_EQ(v.state().day, 600);
 }

@@ -86,21 +86,19 @@ void AppendUtf8(std::string& out, char32_t ch) {
 }
 
 std::size_t AsciiRunEnd(std::string_view text, std::size_t pos) {
-  // Eight bytes at a time (the last few padded with zeros): the first top
-  // bit set marks the byte.
+  // Eight bytes at a time (a fixed-size copy is a plain load): the first top
+  // bit set marks the byte. The last few bytes go one at a time.
   constexpr std::uint64_t kTopBits = 0x8080808080808080ull;
-  while (pos < text.size()) {
-    std::uint64_t word = 0;
-    const std::size_t n = std::min(sizeof word, text.size() - pos);
-    std::memcpy(&word, text.data() + pos, n);
+  for (std::uint64_t word; pos + sizeof word <= text.size(); pos += sizeof word) {
+    std::memcpy(&word, text.data() + pos, sizeof word);
     const std::uint64_t top = word & kTopBits;
     if (top != 0) {
       const int bit = std::endian::native == std::endian::little ? std::countr_zero(top)
                                                                  : std::countl_zero(top);
       return pos + static_cast<std::size_t>(bit) / 8;
     }
-    pos += n;
   }
+  while (pos < text.size() && static_cast<unsigned char>(text[pos]) < 0x80) ++pos;
   return pos;
 }
 

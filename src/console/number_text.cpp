@@ -1,5 +1,6 @@
 #include "console/number_text.h"
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -322,8 +323,16 @@ float TextNumber(std::string_view text) {
     if (sticky) digits.push_back('1');
     if (exponent > kExponentLimit) exponent = kExponentLimit;
     if (exponent < -kExponentLimit) exponent = -kExponentLimit;
-    const std::string normal = "0." + digits + "e" + std::to_string(exponent);
-    magnitude = std::strtod(normal.c_str(), nullptr);
+    // "0.<digits>e<exponent>", built in place: no temporaries for each number.
+    char normal[2 + kKeptDigits + 1 + 1 + 24];
+    char* out = normal;
+    *out++ = '0';
+    *out++ = '.';
+    out = std::copy(digits.begin(), digits.end(), out);
+    *out++ = 'e';
+    out = std::to_chars(out, normal + sizeof normal - 1, exponent).ptr;
+    *out = '\0';
+    magnitude = std::strtod(normal, nullptr);
   }
   return static_cast<float>(negative ? -magnitude : magnitude);
 }

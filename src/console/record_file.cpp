@@ -18,9 +18,8 @@
 
 namespace {
 
-// A record file is a few kilobytes; reading stops here whatever the file, so
-// a huge one costs no more time than this.
-constexpr std::size_t kMaxReadBytes = std::size_t{64} << 20;
+// A file is written in pieces of about this size.
+constexpr std::size_t kWritePieceBytes = 64 * 1024;
 
 // The lines a splitter makes room for at once: more than a table has.
 constexpr std::size_t kReservedLines = 128;
@@ -262,47 +261,90 @@ std::vector<std::string> SplitRecordLines(std::string_view text, std::size_t max
   return splitter.Finish();
 }
 
-namespace {
-
-// Feeds the file's bytes to the splitter until it wants no more.
-void ReadInto(FileOps* ops, const std::string& folder, const std::string& name,
-              LineSplitter& splitter) {
-  FileOps& fs = Ops(ops);
+RecordLineReader::RecordLineReader(FileOps* ops, const std::string& folder, const std::string& name,
+                                   std::size_t maxBytes)
+    : ops_(&Ops(ops)), maxBytes_(maxBytes), splitter_(kAllLines, [this](std::string&& line) {
+        ready_.push_back(std::move(line));
+        return true;
+      }) {
   // Only a plain file is read: a folder, a pipe or a device in its place
   // reads as a missing file instead of blocking or never ending.
-  const int fd = fs.Open(FolderFile(folder, name).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0);
-  if (fd < 0) return;
-  struct stat info {};
-  if (fs.Fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    fs.Close(fd);
+  fd_ = ops_->Open(FolderFile(folder, name).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0);
+  if (fd_ < 0) {
+    status_ = ErrnoStatus(errno);
+    ended_ = true;
     return;
   }
-  std::size_t total = 0;
-  char buffer[1 << 14];
-  while (total < kMaxReadBytes) {
-    const long got = fs.Read(fd, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    total += static_cast<std::size_t>(got);
-    if (!splitter.Feed(std::string_view(buffer, static_cast<std::size_t>(got)))) break;
+  struct stat info {};
+  if (ops_->Fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) {
+    status_ = Status::Error("not a plain file");
+    ended_ = true;
   }
-  fs.Close(fd);
 }
 
-}  // namespace
+RecordLineReader::RecordLineReader(std::string_view text, std::size_t maxBytes)
+    : text_(text), maxBytes_(maxBytes), splitter_(kAllLines, [this](std::string&& line) {
+        ready_.push_back(std::move(line));
+        return true;
+      }) {}
+
+RecordLineReader::~RecordLineReader() {
+  if (fd_ >= 0) ops_->Close(fd_);
+}
+
+bool RecordLineReader::ReadPiece() {
+  char buffer[1 << 14];
+  // One byte past the limit tells a file that goes on from one that ends
+  // there.
+  const std::size_t want = std::min(sizeof buffer, maxBytes_ + 1 - read_);
+  std::size_t got = 0;
+  if (ops_ == nullptr) {
+    got = std::min(want, text_.size());
+    std::copy_n(text_.data(), got, buffer);
+    text_.remove_prefix(got);
+  } else {
+    long n = 0;
+    do {
+      n = ops_->Read(fd_, buffer, want);
+    } while (n < 0 && errno == EINTR);
+    got = n > 0 ? static_cast<std::size_t>(n) : 0;
+  }
+  if (read_ + got > maxBytes_) {
+    cut_ = true;
+    got = maxBytes_ - read_;
+  }
+  read_ += got;
+  if (got > 0) splitter_.Feed(std::string_view(buffer, got));
+  if (got == 0 || cut_) {
+    splitter_.Finish();
+    ended_ = true;
+  }
+  return got > 0;
+}
+
+bool RecordLineReader::Next(std::string* line) {
+  while (ready_.empty() && !ended_) ReadPiece();
+  if (ready_.empty()) return false;
+  *line = std::move(ready_.front());
+  ready_.pop_front();
+  return true;
+}
 
 std::vector<std::string> ReadRecordLines(FileOps* ops, const std::string& folder,
                                          const std::string& name, std::size_t maxLines) {
-  LineSplitter splitter(maxLines);
-  ReadInto(ops, folder, name, splitter);
-  return splitter.Finish();
+  RecordLineReader reader(ops, folder, name);
+  std::vector<std::string> lines;
+  std::string line;
+  while (lines.size() < maxLines && reader.Next(&line)) lines.push_back(std::move(line));
+  return lines;
 }
 
 void ForEachRecordLine(FileOps* ops, const std::string& folder, const std::string& name,
                        const std::function<bool(std::string&&)>& take) {
-  LineSplitter splitter(kAllLines, take);
-  ReadInto(ops, folder, name, splitter);
-  splitter.Finish();
+  RecordLineReader reader(ops, folder, name);
+  std::string line;
+  while (reader.Next(&line) && take(std::move(line))) {
+  }
 }
 
 std::string RecordText(const std::vector<std::string>& lines, int n) {
@@ -341,11 +383,12 @@ std::string RecordFileText(const std::vector<std::string>& lines) {
   return text;
 }
 
-Status WriteRecordFile(FileOps* ops, const std::string& folder, const std::string& name,
-                       const std::vector<std::string>& lines) {
-  FileOps& fs = Ops(ops);
-  const std::string data = RecordFileText(lines);
+namespace {
 
+// Writes the text that `append` gives for each line, a piece at a time.
+Status WriteLines(FileOps* ops, const std::string& folder, const std::string& name,
+                  std::size_t count, const std::function<void(std::size_t, std::string&)>& append) {
+  FileOps& fs = Ops(ops);
   std::string path = FolderFile(folder, name);
   if (Status resolved = ResolveLinks(fs, &path); !resolved.ok()) return resolved;
   // A file that stands keeps who may read and write it.
@@ -385,7 +428,16 @@ Status WriteRecordFile(FileOps* ops, const std::string& folder, const std::strin
   } pending{fs, temp, fd, ticket};
   auto fail = [] { return ErrnoStatus(errno); };
   if (keepMode && fs.Fchmod(fd, old.st_mode & 0777) != 0) return fail();
-  if (!WriteAll(fs, fd, data)) return fail();
+  // In pieces: a long file costs the memory of one piece.
+  std::string data;
+  for (std::size_t i = 0; i < count; ++i) {
+    append(i, data);
+    data.append("\r\n", 2);
+    if (data.size() >= kWritePieceBytes || i + 1 == count) {
+      if (!WriteAll(fs, fd, data)) return fail();
+      data.clear();
+    }
+  }
   if (fs.Fsync(fd) != 0) return fail();
   const int closed = fs.Close(fd);
   fd = -1;
@@ -401,6 +453,22 @@ Status WriteRecordFile(FileOps* ops, const std::string& folder, const std::strin
     fs.Close(dir);
   }
   return Status::OK();
+}
+
+}  // namespace
+
+Status WriteRecordFile(FileOps* ops, const std::string& folder, const std::string& name,
+                       const std::vector<std::string>& lines) {
+  return WriteLines(ops, folder, name, lines.size(), [&lines](std::size_t i, std::string& text) {
+    AppendCp437AsUtf8(text, lines[i]);
+  });
+}
+
+Status WriteRecordFile(FileOps* ops, const std::string& folder, const std::string& name,
+                       std::size_t count, const std::function<std::string(std::size_t)>& line) {
+  return WriteLines(ops, folder, name, count, [&line](std::size_t i, std::string& text) {
+    AppendCp437AsUtf8(text, line(i));
+  });
 }
 
 Status CheckDataFolder(const std::string& folder) {

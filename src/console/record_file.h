@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -77,6 +78,47 @@ inline constexpr std::size_t kAllLines = SIZE_MAX;
 // The lines of a text, as LineSplitter cuts them.
 std::vector<std::string> SplitRecordLines(std::string_view text, std::size_t maxLines = kAllLines);
 
+// A record file is a few kilobytes; reading stops here whatever the file, so
+// a huge one costs no more time than this.
+inline constexpr std::size_t kMaxReadBytes = std::size_t{64} << 20;
+
+// Reads a record file (or a text in memory) a line at a time, as
+// LineSplitter cuts it, holding no more than one piece of it: a long file
+// costs the memory of its longest line, never of its length. Reading stops
+// after `maxBytes`.
+class RecordLineReader {
+ public:
+  // A file of the folder (`ops` null: the real file system). Only a plain
+  // file is read: anything else gives no lines and an error Status.
+  RecordLineReader(FileOps* ops, const std::string& folder, const std::string& name,
+                   std::size_t maxBytes = kMaxReadBytes);
+  explicit RecordLineReader(std::string_view text, std::size_t maxBytes = kMaxReadBytes);
+  ~RecordLineReader();
+  RecordLineReader(const RecordLineReader&) = delete;
+  RecordLineReader& operator=(const RecordLineReader&) = delete;
+
+  // OK when the file could be opened and is a plain file; otherwise the
+  // reason ("not a plain file", or what the system said).
+  const Status& status() const { return status_; }
+  // The next line; false after the last.
+  bool Next(std::string* line);
+  // Whether the file went on past `maxBytes` (its lines beyond were not read).
+  bool Cut() const { return cut_; }
+
+ private:
+  bool ReadPiece();
+  FileOps* ops_ = nullptr;
+  int fd_ = -1;
+  std::string_view text_;
+  std::size_t maxBytes_;
+  std::size_t read_ = 0;
+  bool ended_ = false;
+  bool cut_ = false;
+  Status status_;
+  std::deque<std::string> ready_;  // lines of the pieces read, not yet taken
+  LineSplitter splitter_;
+};
+
 // The first `maxLines` lines of a record file (`ops` null: the real file
 // system). Reading never fails: a missing file, or anything but a plain file
 // (a folder, a pipe, a device), gives no lines.
@@ -99,6 +141,10 @@ std::string RecordFileText(const std::vector<std::string>& lines);
 // the temporary is gone, and the Status says why.
 Status WriteRecordFile(FileOps* ops, const std::string& folder, const std::string& name,
                        const std::vector<std::string>& lines);
+// The same for a long file: line i (from 0) of `count` is made only as it is
+// written (once each, in order), so the file costs the memory of a piece.
+Status WriteRecordFile(FileOps* ops, const std::string& folder, const std::string& name,
+                       std::size_t count, const std::function<std::string(std::size_t)>& line);
 
 // Whether the folder can hold the record files: it exists, is a folder and
 // can be written. The reason reads after "cannot use the data folder X: ".

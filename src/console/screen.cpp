@@ -99,7 +99,20 @@ void PrintParts(Console& con, std::span<const std::string_view> parts) {
   if (length <= kScreenCols && con.screen.col + static_cast<int>(length) - 1 > kScreenCols) {
     NextRow(con.screen);
   }
-  for (std::string_view part : parts) WriteRaw(con, part);
+  // Parts that end before column 80 go in one after another on this row, as
+  // WriteRaw puts each; otherwise WriteRaw takes them one by one.
+  Screen& s = con.screen;
+  if (length == 0 || static_cast<int>(length) >= kScreenCols - s.col + 1) {
+    for (std::string_view part : parts) WriteRaw(con, part);
+    return;
+  }
+  MarkRow(s, s.row);
+  Cell* cell = &CellAt(s, s.row, s.col);
+  const auto colour = static_cast<unsigned char>(s.colour);
+  for (std::string_view part : parts) {
+    for (char ch : part) *cell++ = Cell{static_cast<unsigned char>(ch), colour};
+  }
+  s.col += static_cast<int>(length);
 }
 
 void PrintNumber(Console& con, float value) { PrintText(con, NumberText(value) + " "); }

@@ -30,7 +30,7 @@ void DelaySeconds(Console& con, float seconds) {
 void PressReturn(Console& con) {
   EndLine(con);
   SetColour(con, kLightGrey);
-  InputText(con, "Press RETURN to continue", false);
+  ReadAnswerLine(con, "Press RETURN to continue", false);  // whatever is typed is let go
 }
 
 std::string AskYesNo(Console& con) {

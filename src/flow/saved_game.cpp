@@ -12,9 +12,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
+#include <deque>
+#include <functional>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -58,12 +59,19 @@ constexpr const char* kClosingLine = "end of saved game";
 constexpr const char* kBadSuffix = ".bad";
 constexpr const char* kIndexSuffix = ".idx";
 constexpr const char* kLockSuffix = ".lock";
-// Far beyond any game anyone plays; keeps day + 1 and the history size sane.
-constexpr int kMaxDay = 10'000'000;
+// The most days a save may claim: far beyond any game anyone plays, and few
+// enough that the index history it brings (4 bytes a day, held whole while
+// the game goes on) keeps the whole program well under 32 MB.
+constexpr int kMaxDay = 1'000'000;
 constexpr int kMaxColour = kWhite + kBlink;
 constexpr int kMaxVolatility = 6;
 // No text of the game is longer than a typed line.
 constexpr std::size_t kMaxText = kMaxLineLength;
+// No save the game writes comes near this: its fields take well under a
+// megabyte, and an index entry's line at most 26 bytes. A bigger file is
+// damaged, and is not read on to its end.
+constexpr std::size_t kMaxSaveBytes = (std::size_t{1} << 20) + std::size_t{26} * (kMaxDay + 1);
+static_assert(kMaxSaveBytes < kMaxReadBytes);
 // A reason taken from the file is cut to this before it is shown.
 constexpr std::size_t kMaxShownText = 12;
 // Index entries the save holds itself before they move to the index file: a
@@ -157,14 +165,73 @@ struct SaveWriter {
   }
 };
 
+// Opens a save's index file, when the save names some of its lines.
+using IndexOpener = std::function<std::unique_ptr<RecordLineReader>()>;
+
+// The lines of a save as they are read, its closing three held back: no
+// field is ever read from the line count, the checksum or the closing line,
+// and no line is kept once it is taken, so a save of any length costs the
+// memory of a few lines. The checksum runs as the lines come.
+class SaveLines {
+ public:
+  explicit SaveLines(RecordLineReader& file) : file_(file) {}
+  // The first line; false for an empty file.
+  bool First(std::string* line) {
+    if (!Pull()) return false;
+    *line = Take();
+    return true;
+  }
+  // Whether the next line is a field's: three more lines follow it.
+  bool AtField() {
+    while (ahead_.size() < 4 && Pull()) {
+    }
+    return ahead_.size() >= 4;
+  }
+  // The next line (after First or AtField).
+  std::string Take() {
+    std::string line = std::move(ahead_.front());
+    ahead_.pop_front();
+    return line;
+  }
+  // Reads on to the end, keeping the last three lines.
+  void Finish() {
+    while (Pull()) {
+      if (ahead_.size() > 3) ahead_.pop_front();
+    }
+  }
+  std::size_t count() const { return count_; }
+  // After Finish: the k-th line from the end (1 is the last; k <= 3).
+  const std::string& FromEnd(std::size_t k) const { return ahead_[ahead_.size() - k]; }
+  // After Finish: the checksum of every line but the last two.
+  std::uint64_t Checksum() const { return hashes_[0]; }
+
+ private:
+  bool Pull() {
+    std::string line;
+    if (!file_.Next(&line)) return false;
+    ++count_;
+    hashes_[0] = hashes_[1];
+    hashes_[1] = hashes_[2];
+    hashes_[2] = AddToChecksum(hashes_[2], line);
+    ahead_.push_back(std::move(line));
+    return true;
+  }
+  RecordLineReader& file_;
+  std::deque<std::string> ahead_;  // read, not yet taken: at most four
+  std::size_t count_ = 0;          // lines read
+  // The checksum of the lines read but the last two, but the last, and all.
+  std::uint64_t hashes_[3] = {kChecksumStart, kChecksumStart, kChecksumStart};
+};
+
 struct SaveReader {
-  const std::vector<std::string>& lines;
-  std::size_t next;
-  std::size_t end;  // the first line past the fields
-  int version;      // of the format
-  // The index file's lines, read only when the save names some of them.
-  const std::vector<std::string>* (*indexLines)(void* context);
-  void* context;
+  SaveLines& lines;
+  std::size_t next;  // the number (from 0) of the next line
+  int version;       // of the format
+  // Without it the index history is checked and dropped: enough to offer
+  // the save.
+  bool withHistory;
+  const IndexOpener& openIndex;
+  std::string line;     // the line taken last
   std::string failure;  // empty while every line so far was sound
 
   bool Fail(const std::string& why) {
@@ -174,8 +241,8 @@ struct SaveReader {
   // The value of the next line, which must be `key`.
   bool Take(const std::string& key, std::string_view* value) {
     if (!failure.empty()) return false;
-    if (next >= end) return Fail("no " + key);
-    const std::string& line = lines[next];
+    if (!lines.AtField()) return Fail("no " + key);
+    line = lines.Take();
     if (line.size() <= key.size() || line.compare(0, key.size(), key) != 0 ||
         line[key.size()] != ' ') {
       return Fail("not " + key);
@@ -245,35 +312,44 @@ struct SaveReader {
         Refuse("indexCheck is not a number");
       }
     }
+    history.clear();
     if (!failure.empty()) return;
-    history.assign(static_cast<std::size_t>(count), 0.0f);
-    if (indexed > 0 && !ReadIndexFile(history, indexed, indexCheck)) return;
-    for (long d = indexed; d < count; ++d) {
-      Float("index " + std::to_string(d), history[static_cast<std::size_t>(d)]);
-    }
+    if (withHistory) history.assign(static_cast<std::size_t>(count), 0.0f);
+    float dropped = 0;
+    auto entry = [&](long d) -> float& {
+      return withHistory ? history[static_cast<std::size_t>(d)] : dropped;
+    };
+    if (indexed > 0 && !ReadIndexFile(entry, indexed, indexCheck)) return;
+    for (long d = indexed; d < count; ++d) Float("index " + std::to_string(d), entry(d));
   }
   // The index file's faults name no line of the save.
   bool FailIndex(const std::string& why) {
     if (failure.empty()) failure = why;
     return false;
   }
-  bool ReadIndexFile(std::vector<float>& history, long indexed, std::uint64_t indexCheck) {
-    const std::vector<std::string>* index = indexLines != nullptr ? indexLines(context) : nullptr;
-    if (index == nullptr || index->size() < static_cast<std::size_t>(indexed)) {
-      return FailIndex("the index file is missing or short");
-    }
+  // Reads the first `indexed` lines of the index file a line at a time.
+  template <class Entry>
+  bool ReadIndexFile(Entry& entry, long indexed, std::uint64_t indexCheck) {
+    const std::unique_ptr<RecordLineReader> index = openIndex ? openIndex() : nullptr;
     std::uint64_t hash = kChecksumStart;
-    for (long d = 0; d < indexed; ++d) {
-      const std::string& line = (*index)[static_cast<std::size_t>(d)];
-      hash = AddToChecksum(hash, line);
+    std::string damage;  // the first damaged line's; a short file is told first
+    std::string text;
+    long d = 0;
+    for (; d < indexed && index != nullptr && index->Next(&text); ++d) {
+      hash = AddToChecksum(hash, text);
+      if (!damage.empty()) continue;
       const std::string key = "index " + std::to_string(d) + " ";
-      float& value = history[static_cast<std::size_t>(d)];
-      if (line.compare(0, key.size(), key) != 0 ||
-          !FloatBits(std::string_view(line).substr(std::min(key.size(), line.size())), &value) ||
+      float value = 0;
+      if (text.compare(0, key.size(), key) != 0 ||
+          !FloatBits(std::string_view(text).substr(std::min(key.size(), text.size())), &value) ||
           !std::isfinite(value)) {
-        return FailIndex("line " + std::to_string(d + 1) + " of the index file is damaged");
+        damage = "line " + std::to_string(d + 1) + " of the index file is damaged";
+        continue;
       }
+      entry(d) = value;
     }
+    if (d < indexed) return FailIndex("the index file is missing or short");
+    if (!damage.empty()) return FailIndex(damage);
     if (hash != indexCheck) return FailIndex("the index file does not match");
     return true;
   }
@@ -416,36 +492,46 @@ std::string Shown(std::string_view text) {
   return std::string(text.substr(0, kMaxShownText)) + (text.size() > kMaxShownText ? "..." : "");
 }
 
-// Reads the lines of a save (and, through `indexLines`, of its index file);
-// an error with the reason when they are not a whole save of a format
-// version this program reads, or hold what no game can reach.
-Status ReadSavedLines(const std::vector<std::string>& lines,
-                      const std::vector<std::string>* (*indexLines)(void*), void* context,
+// Reads a save a line at a time (and, through `openIndex`, its index file);
+// an error with the reason when it is not a whole save of a format version
+// this program reads, or holds what no game can reach. Without
+// `withHistory` the index history is checked but not kept.
+Status ReadSavedLines(RecordLineReader& file, const IndexOpener& openIndex, bool withHistory,
                       SavedGame* saved) {
-  if (lines.empty()) return Status::Error("the file is empty");
-  const std::string_view first = lines[0];
+  SaveLines lines(file);
+  std::string first;
+  if (!lines.First(&first)) return Status::Error("the file is empty");
   const std::string_view name = kFormatName;
-  if (first.substr(0, name.size()) != name) return Status::Error("not a saved game");
+  if (std::string_view(first).substr(0, name.size()) != name) {
+    return Status::Error("not a saved game");
+  }
   int version = 0;
   if (first == FormatLine(kFormatVersion)) {
     version = kFormatVersion;
   } else if (first == FormatLine(kOldFormatVersion)) {
     version = kOldFormatVersion;
   } else {
-    return Status::Error("format version " + Shown(first.substr(name.size())) + ", not " +
-                         std::to_string(kFormatVersion));
+    return Status::Error("format version " + Shown(std::string_view(first).substr(name.size())) +
+                         ", not " + std::to_string(kFormatVersion));
   }
-  const std::size_t n = lines.size();
-  if (n < 4 || lines[n - 1] != kClosingLine) return Status::Error("the file is cut short");
-  if (lines[n - 3] != "lines " + std::to_string(n)) return Status::Error("the line count is wrong");
-  if (lines[n - 2] != "check " + HexText(Checksum(lines, n - 2), 16))
-    return Status::Error("the checksum does not match");
 
-  SaveReader reader{lines, 1, n - 3, version, indexLines, context, {}};
+  // The fields are read as they come, but a fault among them is told only
+  // once the whole file is known to be as it was written.
+  SaveReader reader{lines, 1, version, withHistory, openIndex, {}, {}};
   SavedGame read;
   read.state = CreateGameState();
   VisitFields(reader, read);
-  if (reader.failure.empty() && reader.next != reader.end) reader.Fail("one line too many");
+  if (reader.failure.empty() && lines.AtField()) reader.Fail("one line too many");
+  lines.Finish();
+  if (file.Cut()) return Status::Error("the file is bigger than any saved game");
+  const std::size_t n = lines.count();
+  if (n < 4 || lines.FromEnd(1) != kClosingLine) return Status::Error("the file is cut short");
+  if (lines.FromEnd(3) != "lines " + std::to_string(n)) {
+    return Status::Error("the line count is wrong");
+  }
+  if (lines.FromEnd(2) != "check " + HexText(lines.Checksum(), 16)) {
+    return Status::Error("the checksum does not match");
+  }
   if (reader.failure.empty() && read.random.empty()) reader.Fail("no generator state");
   if (!reader.failure.empty()) return Status::Error(reader.failure);
   if (std::string why = Disagreement(read.state); !why.empty()) return Status::Error(why);
@@ -466,9 +552,10 @@ FileOps& Ops(Game& g, FileOps& real) {
   return g.fileOps != nullptr ? *g.fileOps : real;
 }
 
-bool Exists(const std::string& path) {
+bool Exists(Game& g, const std::string& path) {
+  FileOps real;
   struct stat info {};
-  return ::lstat(path.c_str(), &info) == 0;
+  return Ops(g, real).Lstat(path.c_str(), &info) == 0;
 }
 
 // The name of the n-th save (from 1) a folder can hold at once.
@@ -510,20 +597,20 @@ void KeepBadSave(Game& g, const std::string& name, const std::string& reason) {
   FileOps real;
   const std::string path = FolderFile(g.dataDir, name);
   std::string bad = name + kBadSuffix;
-  for (int copy = 2; copy <= kMaxBadCopies && Exists(FolderFile(g.dataDir, bad)); ++copy) {
+  for (int copy = 2; copy <= kMaxBadCopies && Exists(g, FolderFile(g.dataDir, bad)); ++copy) {
     bad = name + kBadSuffix + std::to_string(copy);
   }
   Console& con = g.console;
   ClearScreen(con);
   SetColour(con, kLightRed);
-  const bool taken = Exists(FolderFile(g.dataDir, bad));
+  const bool taken = Exists(g, FolderFile(g.dataDir, bad));
   const bool renamed =
       !taken && Ops(g, real).Rename(path.c_str(), FolderFile(g.dataDir, bad).c_str()) == 0;
   const int renameError = taken ? EEXIST : errno;
   if (renamed) {
     // Its index file goes along, if it has one.
     const std::string index = FolderFile(g.dataDir, name + kIndexSuffix);
-    if (Exists(index))
+    if (Exists(g, index))
       Ops(g, real).Rename(index.c_str(), FolderFile(g.dataDir, bad + kIndexSuffix).c_str());
     PrintWords(con,
                "The saved game could not be read (" + reason + "); it was kept as " + bad + ".");
@@ -537,28 +624,21 @@ void KeepBadSave(Game& g, const std::string& name, const std::string& reason) {
   PressReturn(con);
 }
 
-const std::vector<std::string>* LoadIndexLines(void* context) {
-  auto* file = static_cast<std::pair<std::string, std::vector<std::string>>*>(context);
-  if (file->second.empty()) file->second = ReadRecordLines(nullptr, "", file->first, kAllLines);
-  return &file->second;
-}
-
-// Reads the save `name` of the data folder; an error with the reason when it
-// cannot be continued.
-Status ReadSave(Game& g, const std::string& name, SavedGame* saved) {
-  const std::string path = FolderFile(g.dataDir, name);
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(std::filesystem::status(path, error))) {
+// Reads the save `name` of the data folder (the index history only
+// `withHistory`); an error with the reason when it cannot be continued.
+Status ReadSave(Game& g, const std::string& name, bool withHistory, SavedGame* saved) {
+  FileOps real;
+  struct stat info {};
+  if (Ops(g, real).Stat(FolderFile(g.dataDir, name).c_str(), &info) != 0 ||
+      !S_ISREG(info.st_mode)) {
     return Status::Error("not a plain file");
   }
-  if (!std::ifstream(path, std::ios::binary)) return Status::Error("the file cannot be opened");
-  std::pair<std::string, std::vector<std::string>> index{FolderFile(g.dataDir, name + kIndexSuffix),
-                                                         {}};
-  if (Status read = ReadSavedLines(ReadRecordLines(g.fileOps, g.dataDir, name, kAllLines),
-                                   &LoadIndexLines, &index, saved);
-      !read.ok()) {
-    return read;
-  }
+  RecordLineReader file(g.fileOps, g.dataDir, name, kMaxSaveBytes);
+  if (!file.status().ok()) return Status::Error("the file cannot be opened");
+  const IndexOpener index = [&g, &name] {
+    return std::make_unique<RecordLineReader>(g.fileOps, g.dataDir, name + kIndexSuffix);
+  };
+  if (Status read = ReadSavedLines(file, index, withHistory, saved); !read.ok()) return read;
   if (!GeneratorTakes(g.console.random, saved->random)) {
     return Status::Error("the generator state is refused");
   }
@@ -603,7 +683,7 @@ void ClaimFreeName(Game& g) {
       TakeName(g, kSavedGameFile, HeldLock{}, false);
       return;
     }
-    if (Exists(FolderFile(g.dataDir, name))) continue;
+    if (Exists(g, FolderFile(g.dataDir, name))) continue;
     // An index file without its save is a leftover.
     FileOps real;
     Ops(g, real).Unlink(FolderFile(g.dataDir, name + kIndexSuffix).c_str());
@@ -632,13 +712,15 @@ std::vector<Offer> UnheldSaves(Game& g) {
     if (offer.lock.TryHold(FolderFile(g.dataDir, offer.name + kLockSuffix)) == LockResult::kBusy)
       continue;
     // Its game may have ended, and removed it, since the folder was listed.
-    if (!Exists(path)) continue;
-    if (const Status read = ReadSave(g, offer.name, &offer.saved); !read.ok()) {
+    if (!Exists(g, path)) continue;
+    // Its day and names are enough to offer it; the whole is read once it
+    // is chosen.
+    if (const Status read = ReadSave(g, offer.name, false, &offer.saved); !read.ok()) {
       KeepBadSave(g, offer.name, read.reason());
       continue;
     }
     struct stat info {};
-    if (::stat(path.c_str(), &info) == 0) {
+    if (Ops(g, real).Stat(path.c_str(), &info) == 0) {
       offer.modified = std::int64_t{info.st_mtim.tv_sec} * 1'000'000'000 + info.st_mtim.tv_nsec;
     }
     offers.push_back(std::move(offer));
@@ -697,11 +779,9 @@ std::string SavedGameText(const Game& g) {
 bool ParseSavedGame(std::string_view text, Game& g, std::string* reason,
                     std::string_view indexText) {
   SavedGame saved;
-  std::pair<std::vector<std::string>, bool> index{SplitRecordLines(indexText), true};
-  auto indexLines = [](void* context) -> const std::vector<std::string>* {
-    return &static_cast<std::pair<std::vector<std::string>, bool>*>(context)->first;
-  };
-  Status read = ReadSavedLines(SplitRecordLines(text), indexLines, &index, &saved);
+  RecordLineReader file(text, kMaxSaveBytes);
+  const IndexOpener index = [indexText] { return std::make_unique<RecordLineReader>(indexText); };
+  Status read = ReadSavedLines(file, index, true, &saved);
   if (read.ok() && !GeneratorTakes(g.console.random, saved.random)) {
     read = Status::Error("the generator state is refused");
   }
@@ -752,15 +832,16 @@ Status WriteIndexFile(Game& g, long count) {
     own.indexHash = hash;
     return Status::OK();
   }
-  std::vector<std::string> lines;
-  lines.reserve(static_cast<std::size_t>(count));
+  // Line by line as it is written: a long history costs no more memory.
   std::uint64_t hash = kChecksumStart;
-  for (long d = 0; d < count; ++d) {
-    lines.push_back(IndexLine(static_cast<std::size_t>(d), history[d]));
-    hash = AddToChecksum(hash, lines.back());
-  }
   own.indexEntries = -1;
-  Status written = WriteRecordFile(g.fileOps, g.dataDir, own.name + kIndexSuffix, lines);
+  Status written =
+      WriteRecordFile(g.fileOps, g.dataDir, own.name + kIndexSuffix,
+                      static_cast<std::size_t>(count), [&history, &hash](std::size_t d) {
+                        std::string line = IndexLine(d, history[d]);
+                        hash = AddToChecksum(hash, line);
+                        return line;
+                      });
   if (!written.ok()) return written;
   own.indexEntries = count;
   own.indexHash = hash;
@@ -847,8 +928,17 @@ bool OfferSavedGame(Game& g, ResumeChoice choice) {
 
   if (chosen >= 0) {
     Offer& offer = offers[static_cast<std::size_t>(chosen)];
+    SavedGame whole;
+    if (const Status read = ReadSave(g, offer.name, true, &whole); !read.ok()) {
+      // Changed since it was read for the offer (held, but not against a
+      // hand that edits it): kept aside like any damaged save.
+      KeepBadSave(g, offer.name, read.reason());
+      offers.clear();
+      ClaimFreeName(g);
+      return false;
+    }
     TakeName(g, offer.name, std::move(offer.lock), true);
-    LoadSavedGame(g, offer.saved);
+    LoadSavedGame(g, whole);
     return true;
   }
   // A single save that the players declined is replaced by the new game's

@@ -11,6 +11,28 @@ namespace {
 
 constexpr float kTrendSteps[3] = {-0.1f, 0, 0.1f};  // down, none, up
 
+// What a draw from 1 to 1000 adds to a listed company's price and to its
+// dividend trend, one entry a draw: a load in place of two tests. A stand-in
+// generator may give a draw out of range; it counts as 0 or 1001, which step
+// as every draw below or above the range does.
+constexpr int kTopDraw = 1001;
+
+struct StepTable {
+  float price[kTopDraw + 1];
+  float trend[kTopDraw + 1];
+};
+
+constexpr StepTable MakeStepTable() {
+  StepTable t{};
+  for (int draw = 0; draw <= kTopDraw; ++draw) {
+    t.price[draw] = static_cast<float>((draw <= 281) - (draw > 720));
+    t.trend[draw] = kTrendSteps[1 + (draw <= 250) - (draw > 750)];
+  }
+  return t;
+}
+
+constexpr StepTable kSteps = MakeStepTable();
+
 void CapLine(Game& g, const CompanySlot& c, const char* cap) {
   SetColour(g.console, kLightRed);
   EndLine(g.console);
@@ -40,6 +62,13 @@ bool DailyDrift(Game& g) {
     draws = more.data();
   }
   DrawNumbers(g.console, 1000, draws, total);
+  // The table has no entry beyond 0..1001, so a draw outside the range is
+  // moved to its nearest end first (the game's generator gives none).
+  unsigned outside = 0;
+  for (int i = 0; i < total; ++i) outside |= static_cast<unsigned>(draws[i] - 1) >= 1000u;
+  if (outside != 0) {
+    for (int i = 0; i < total; ++i) draws[i] = std::clamp(draws[i], 0, kTopDraw);
+  }
 
   bool printed = false;
   for (int slot = 1; slot <= kSlots; ++slot) {
@@ -47,21 +76,23 @@ bool DailyDrift(Game& g) {
 
     // A closed slot keeps its last occupant's volatility and goes on drawing,
     // so the draws of a day do not depend on which slots are listed.
-    // The steps are worked without branches: the draws are random, so each
-    // test would be mispredicted about half the time, and that was most of
-    // the cost of the day. Adding 0 leaves a value as it is.
+    // Each step is a table load a draw, with no branch: the draws are random,
+    // so a test on each would be mispredicted about half the time. Adding 0
+    // leaves a value as it is.
     // Price and trend are carried in locals over the steps and stored once.
     const int steps = c.volatility;
-    const int listed = c.active == 1 ? 1 : 0;
     float price = c.price;
     float trend = c.dividendTrend;
-    for (int step = 0; step < steps; ++step) {
-      const int move = *draws++;
-      const int priceStep = listed * ((move <= 281) - (move > 720));
-      price = price + static_cast<float>(priceStep);
-      const int trendDraw = *draws++;
-      const int trendStep = listed * ((trendDraw <= 250) - (trendDraw > 750));
-      trend = trend + kTrendSteps[1 + trendStep];
+    if (c.active == 1) {
+      for (int step = 0; step < steps; ++step, draws += 2) {
+        price = price + kSteps.price[draws[0]];
+        trend = trend + kSteps.trend[draws[1]];
+      }
+    } else {
+      for (int step = 0; step < steps; ++step, draws += 2) {
+        price = price + 0.0f;
+        trend = trend + 0.0f;
+      }
     }
     c.price = price;
     c.dividendTrend = trend;

@@ -1,5 +1,7 @@
 #include "market/daily_news.h"
 
+#include <array>
+#include <iterator>
 #include <span>
 #include <string>
 #include <string_view>
@@ -94,20 +96,49 @@ bool Meets(const NewsDay& day, Needs needs, int slot) {
   return false;
 }
 
-// The event's line, its message with the names put in, written as one item
-// straight into the screen: no text is built for it.
-void Report(NewsDay& day, const NewsEvent& e, const CompanySlot& c, std::string_view surname) {
-  std::string_view parts[5];
-  std::size_t count = 0;
-  const std::string_view message = e.message;
+// A message cut at its "#" and "@": the texts between them and what goes
+// in each gap, worked out once when the program is built.
+struct MessageParts {
+  std::string_view texts[3];
+  char gaps[2] = {};
+  int gapCount = 0;
+};
+
+constexpr MessageParts SplitMessage(std::string_view message) {
+  MessageParts m;
   std::size_t start = 0;
   for (std::size_t i = 0; i < message.size(); ++i) {
     if (message[i] != '#' && message[i] != '@') continue;
-    parts[count++] = message.substr(start, i - start);
-    parts[count++] = message[i] == '#' ? std::string_view(c.companyName) : surname;
+    m.texts[m.gapCount] = message.substr(start, i - start);
+    m.gaps[m.gapCount++] = message[i];
     start = i + 1;
   }
-  parts[count++] = message.substr(start);
+  m.texts[m.gapCount] = message.substr(start);
+  return m;
+}
+
+constexpr std::size_t kEventCount = std::size(kNewsEvents);
+
+constexpr std::array<MessageParts, kEventCount> kMessageParts = [] {
+  std::array<MessageParts, kEventCount> parts{};
+  for (std::size_t i = 0; i < kEventCount; ++i) parts[i] = SplitMessage(kNewsEvents[i].message);
+  return parts;
+}();
+
+static_assert(kMessageParts[12].gapCount == 2 && kMessageParts[12].gaps[0] == '@',
+              "the chairman's line names him before his company");
+
+// The event's line, its message with the names put in, written as one item
+// straight into the screen: no text is built for it.
+void Report(NewsDay& day, const NewsEvent& e, const CompanySlot& c, std::string_view surname) {
+  const MessageParts& m = kMessageParts[static_cast<std::size_t>(&e - kNewsEvents)];
+  std::string_view parts[5];
+  std::size_t count = 0;
+  for (int gap = 0; gap < m.gapCount; ++gap) {
+    parts[count++] = m.texts[gap];
+    parts[count++] = m.gaps[gap] == '#' ? std::string_view(c.companyName) : surname;
+  }
+  parts[count++] = m.texts[m.gapCount];
   Console& con = day.g.console;
   SetColour(con, e.colour);
   EndLine(con);
@@ -124,7 +155,8 @@ void Strike(NewsDay& day, const NewsEvent& e, int slot) {
     return;
   }
   // The chairman's name is drawn only when the event strikes.
-  const bool named = std::string_view(e.message).find('@') != std::string_view::npos;
+  const MessageParts& m = kMessageParts[static_cast<std::size_t>(&e - kNewsEvents)];
+  const bool named = m.gaps[0] == '@' || m.gaps[1] == '@';
   Report(day, e, c, named ? std::string_view(RandomSurname(day.g)) : std::string_view());
   switch (e.effect) {
     case Effect::kPrice:

@@ -15,7 +15,10 @@ void ComputeIndex(Game& g) {
     float shares = 0;
     for (int p = 1; p <= s.numPlayers; ++p) shares = shares + s.holdings[slot][p];
     c.sharesOutstanding = shares;
-    c.indexWeight = c.active == 1 ? static_cast<float>(c.sharesOutstanding / 2.0 + 75) : 0;
+    // Half the shares plus 75, rounded to a float once. Halving is exact and a
+    // sum of two floats rounds the same in float as through a double, so the
+    // float sum gives the same weight in fewer steps.
+    c.indexWeight = c.active == 1 ? c.sharesOutstanding * 0.5f + 75.0f : 0;
   }
   float weightSum = 0;
   for (int slot = 1; slot <= kSlots; ++slot) weightSum = weightSum + s.slots[slot].indexWeight;
