@@ -495,8 +495,8 @@ std::string NameBeyond255(const std::string& g) {
   return Edited(g, "player 1 playerName ", "player 1 playerName " + std::string(256, 'A'));
 }
 std::string BiggerThanAnySave(const std::string& g) {
-  // Sound up to its end, where more lines follow than any game could write.
-  return g + std::string(32 << 20, '\n');
+  // Sound up to its end, where a line follows longer than any game writes.
+  return g + std::string(32 << 20, 'x') + "\r\n";
 }
 std::string LongerHistory(const std::string& g) {
   std::vector<std::string> lines = SplitCrLf(g);
