@@ -71,9 +71,9 @@ bool Playable(const Game& g) {
 void Read(std::string_view text, std::string_view index) {
   static const std::string kFresh = SavedGameText(FuzzGame().game);
   FuzzGame fuzz;
-  std::string reason;
-  if (!ParseSavedGame(text, fuzz.game, &reason, index)) {
-    if (reason.empty()) __builtin_trap();                      // refused without a reason
+  const Status read = ParseSavedGame(text, fuzz.game, index);
+  if (!read.ok()) {
+    if (read.reason().empty()) __builtin_trap();               // refused without a reason
     if (SavedGameText(fuzz.game) != kFresh) __builtin_trap();  // or changed the game
     return;
   }
@@ -81,7 +81,7 @@ void Read(std::string_view text, std::string_view index) {
   const std::string saved = SavedGameText(fuzz.game);
   if (saved.empty()) __builtin_trap();
   FuzzGame again;
-  if (!ParseSavedGame(saved, again.game, &reason)) __builtin_trap();
+  if (!ParseSavedGame(saved, again.game).ok()) __builtin_trap();
   if (SavedGameText(again.game) != saved) __builtin_trap();
 }
 

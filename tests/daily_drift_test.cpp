@@ -59,7 +59,7 @@ TEST(DailyDrift, DrawsOutsideTheRangeStepAsTheNearestEnd) {
       {1.0f, 1.0f, -1, -0.1f},    // draw 1001
       {5.0f, 7.5f, -1, -0.1f},    // far above
       {-0.001f, -0.5f, 1, 0.1f},  // draws 0 and -499
-      {-1e9f, -1e9f, 1, 0.1f},    // far below
+      {-1e6f, -1e6f, 1, 0.1f},    // far below, still a whole draw
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.priceUnit);

@@ -116,6 +116,29 @@ TEST(TextNumber, Reads) {
   for (const ReadCase& c : cases) EXPECT_EQ(TextNumber(c.text), c.value) << '"' << c.text << '"';
 }
 
+// Plain whole numbers up to 15 digits take a shorter way; they must read as
+// the long way reads them, up to where the float rounds.
+TEST(TextNumber, ReadsPlainWholeNumbersAsAnyOther) {
+  const ReadCase cases[] = {
+      {"0", 0},
+      {"007", 7},
+      {"-2026", -2026},
+      {"000000000000123", 123},
+      {"16777217", 16777216.0f},  // half-way: to even
+      {"16777219", 16777220.0f},
+      {"999999999999999", static_cast<float>(999999999999999.0)},
+      {"9999999999999999", static_cast<float>(1e16)},  // 16 digits: the long way
+      {"123456789012345", static_cast<float>(123456789012345.0)},
+      {"2026 ", 2026},
+      {"2026.", 2026},
+      {"20e2", 2000},
+  };
+  for (const ReadCase& c : cases) EXPECT_EQ(TextNumber(c.text), c.value) << '"' << c.text << '"';
+  EXPECT_TRUE(std::signbit(TextNumber("-0")));
+  EXPECT_TRUE(std::signbit(TextNumber("-000")));
+  EXPECT_FALSE(std::signbit(TextNumber("+0")));
+}
+
 TEST(TextNumber, RoundsToDoubleFirstThenToFloat) {
   // 1 + 2^-24 + 2^-54 lies just above the half-way point between the floats
   // 1 and 1 + 2^-23, but its nearest double is the half-way point itself,

@@ -237,8 +237,8 @@ TEST(SavedGame, AwkwardGameReadsBackBitForBit) {
   ASSERT_FALSE(text.empty());
 
   TestGame u(true, 99);
-  std::string reason;
-  ASSERT_TRUE(ParseSavedGame(text, u.game, &reason)) << reason;
+  const Status read = ParseSavedGame(text, u.game);
+  ASSERT_TRUE(read.ok()) << read.reason();
   ExpectSameSave(t.game, u.game);
   EXPECT_EQ(u.game.seed, 4000000123u);
   EXPECT_EQ(u.con().screen.colour, 26);
@@ -614,15 +614,15 @@ TEST(SavedGame, EveryTruncationIsRefused) {
   MakeSmallGame(saved, folder);
   const std::string good = SavedGameText(saved.game);
   TestGame t(true, 7);
-  std::string reason;
   const GeneratorLine random(good);
   // Only the closing line end may go: the rest of the save is whole then.
   for (std::size_t size = 0; size + 2 < good.size(); ++size) {
     if (random.Skips(size)) continue;
-    ASSERT_FALSE(ParseSavedGame(good.substr(0, size), t.game, &reason)) << size;
+    ASSERT_FALSE(ParseSavedGame(good.substr(0, size), t.game).ok()) << size;
   }
   EXPECT_EQ(t.state().numPlayers, 0);
-  EXPECT_TRUE(ParseSavedGame(good.substr(0, good.size() - 2), t.game, &reason)) << reason;
+  const Status whole = ParseSavedGame(good.substr(0, good.size() - 2), t.game);
+  EXPECT_TRUE(whole.ok()) << whole.reason();
 }
 
 TEST(SavedGame, EveryChangedByteIsRefused) {
@@ -631,7 +631,6 @@ TEST(SavedGame, EveryChangedByteIsRefused) {
   MakeSmallGame(saved, folder);
   const std::string good = SavedGameText(saved.game);
   TestGame t(true, 7);
-  std::string reason;
   const GeneratorLine random(good);
   for (unsigned char flip : {0x01, 0x80}) {
     for (std::size_t at = 0; at < good.size(); ++at) {
@@ -641,7 +640,7 @@ TEST(SavedGame, EveryChangedByteIsRefused) {
       if (random.Skips(at) || (!edge && at % (flip == 0x01 ? 7 : 11) != 0)) continue;
       std::string text = good;
       text[at] = static_cast<char>(text[at] ^ flip);
-      ASSERT_FALSE(ParseSavedGame(text, t.game, &reason)) << at << " " << int{flip};
+      ASSERT_FALSE(ParseSavedGame(text, t.game).ok()) << at << " " << int{flip};
     }
   }
   EXPECT_EQ(t.state().numPlayers, 0);
@@ -652,9 +651,8 @@ TEST(SavedGame, RefusedSaveLeavesTheGameAsItWas) {
   t.state().day = 3;
   SetColour(t.con(), 9);
   const std::string draws = t.real->StateText();
-  std::string reason;
-  EXPECT_FALSE(ParseSavedGame("Tickerhouse saved game, format 1\r\n", t.game, &reason));
-  EXPECT_EQ(reason, "the file is cut short");
+  EXPECT_EQ(ParseSavedGame("Tickerhouse saved game, format 1\r\n", t.game).reason(),
+            "the file is cut short");
   EXPECT_EQ(t.state().day, 3);
   EXPECT_EQ(t.con().screen.colour, 9);
   EXPECT_EQ(t.real->StateText(), draws);
@@ -684,8 +682,8 @@ TEST(SavedGame, TheLongestSaveAGameCanWriteReadsBack) {
   EXPECT_GT(text.size(), std::size_t{20} << 20);
 
   TestGame t(true, 7);
-  std::string reason;
-  ASSERT_TRUE(ParseSavedGame(text, t.game, &reason)) << reason;
+  const Status read = ParseSavedGame(text, t.game);
+  ASSERT_TRUE(read.ok()) << read.reason();
   EXPECT_EQ(SavedGameText(t.game), text);
 }
 
@@ -698,8 +696,8 @@ TEST(SavedGame, LineEndsOfLfAloneStillRead) {
     text.erase(at, 1);
   }
   TestGame t(true, 7);
-  std::string reason;
-  ASSERT_TRUE(ParseSavedGame(text, t.game, &reason)) << reason;
+  const Status read = ParseSavedGame(text, t.game);
+  ASSERT_TRUE(read.ok()) << read.reason();
   ExpectSameSave(saved.game, t.game);
 }
 

@@ -278,6 +278,16 @@ float TextNumber(std::string_view text) {
   bool negative = false;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
 
+  // A text of a few plain digits and nothing more (a year, a typed whole
+  // number) is its whole number, exact in a double: what the full reading
+  // below gives it, without building its digits for strtod.
+  if (i < text.size() && text.size() - i <= 15) {
+    double whole = 0;
+    std::size_t j = i;
+    while (j < text.size() && IsDigit(text[j])) whole = whole * 10 + (text[j++] - '0');
+    if (j == text.size()) return static_cast<float>(negative ? -whole : whole);
+  }
+
   // value = 0.<digits> x 10^exponent, leading zeros left out.
   std::string digits;
   long long exponent = 0;

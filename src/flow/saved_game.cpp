@@ -776,8 +776,7 @@ std::string SavedGameText(const Game& g) {
   return RecordFileText(lines);
 }
 
-bool ParseSavedGame(std::string_view text, Game& g, std::string* reason,
-                    std::string_view indexText) {
+Status ParseSavedGame(std::string_view text, Game& g, std::string_view indexText) {
   SavedGame saved;
   RecordLineReader file(text, kMaxSaveBytes);
   const IndexOpener index = [indexText] { return std::make_unique<RecordLineReader>(indexText); };
@@ -785,12 +784,8 @@ bool ParseSavedGame(std::string_view text, Game& g, std::string* reason,
   if (read.ok() && !GeneratorTakes(g.console.random, saved.random)) {
     read = Status::Error("the generator state is refused");
   }
-  if (!read.ok()) {
-    if (reason != nullptr) *reason = read.reason();
-    return false;
-  }
-  LoadSavedGame(g, saved);
-  return true;
+  if (read.ok()) LoadSavedGame(g, saved);
+  return read;
 }
 
 namespace {

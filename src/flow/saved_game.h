@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "console/status.h"
+
 struct Game;
 
 inline constexpr const char* kSavedGameFile = "TICKR4.SAV";
@@ -27,8 +29,8 @@ void ReleaseSavedGame(Game& g);
 bool OfferSavedGame(Game& g, ResumeChoice choice);
 
 // A save's text with the whole index history in it, and reading a save back
-// (false with a reason when it is not a whole save of a format this program
-// reads, or holds what no game can reach). `indexText` is the index file's.
+// (an error with the reason when it is not a whole save of a format this
+// program reads, or holds what no game can reach; the game is then as it
+// was). `indexText` is the index file's.
 std::string SavedGameText(const Game& g);
-bool ParseSavedGame(std::string_view text, Game& g, std::string* reason,
-                    std::string_view indexText = {});
+Status ParseSavedGame(std::string_view text, Game& g, std::string_view indexText = {});
