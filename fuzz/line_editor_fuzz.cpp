@@ -18,12 +18,19 @@ class BytesKeyboard : public Keyboard {
     if (next_ >= size_) return Key{KeyKind::kEnd, 0};
     const std::uint8_t byte = data_[next_++];
     switch (byte) {
-      case 0: return Key{KeyKind::kBackspace, 0};
-      case 1: return Key{KeyKind::kEscape, 0};
-      case 2: case 10: return Key{KeyKind::kEnter, 0};
-      case 3: return Key{KeyKind::kHelp, 0};
-      case 4: return Key{KeyKind::kChart, 0};
-      default: return Key{KeyKind::kChar, byte};
+      case 0:
+        return Key{KeyKind::kBackspace, 0};
+      case 1:
+        return Key{KeyKind::kEscape, 0};
+      case 2:
+      case 10:
+        return Key{KeyKind::kEnter, 0};
+      case 3:
+        return Key{KeyKind::kHelp, 0};
+      case 4:
+        return Key{KeyKind::kChart, 0};
+      default:
+        return Key{KeyKind::kChar, byte};
     }
   }
 
@@ -37,7 +44,8 @@ class FullPages : public PageSource {
  public:
   bool DrawPage(KeyKind key, Screen& page) override {
     for (auto& row : page.cells)
-      for (Cell& cell : row) cell = Cell{static_cast<unsigned char>(key == KeyKind::kHelp ? 'H' : 'C'), 7};
+      for (Cell& cell : row)
+        cell = Cell{static_cast<unsigned char>(key == KeyKind::kHelp ? 'H' : 'C'), 7};
     return true;
   }
 };

@@ -22,8 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const float back = TextNumber(shown);
     if (std::fabs(back - value) > std::fabs(value) * 1e-6f + 1e-37f) __builtin_trap();
   }
-  for (const char* format : {"###", "##.#", "#.##", "##.##", "###.##", "####", "#,###",
-                             "\x9C#.##", "\x9C##.##"}) {
+  for (const char* format :
+       {"###", "##.#", "#.##", "##.##", "###.##", "####", "#,###", "\x9C#.##", "\x9C##.##"}) {
     if (FormattedText(format, value).empty()) __builtin_trap();
   }
   return 0;

@@ -33,8 +33,7 @@ Fixture& Shared() {
 
 // Loads the file, saves it, loads and saves again: both saves must agree.
 template <typename Load, typename Save>
-void RoundTrip(const char* name, const std::uint8_t* data, std::size_t size, Load load,
-               Save save) {
+void RoundTrip(const char* name, const std::uint8_t* data, std::size_t size, Load load, Save save) {
   Fixture& f = Shared();
   Game& g = f.g;
   f.files.files.clear();
@@ -59,7 +58,8 @@ void RoundTrip(const char* name, const std::uint8_t* data, std::size_t size, Loa
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   RoundTrip(
-      "TICKR4.TK4", data, size, [](Game& g) { LoadStats(g); }, [](Game& g) { return SaveStats(g); });
+      "TICKR4.TK4", data, size, [](Game& g) { LoadStats(g); },
+      [](Game& g) { return SaveStats(g); });
   RoundTrip(
       "TICKR4.TXT", data, size, [](Game& g) { LoadHighScores(g, "TICKR4.TXT"); },
       [](Game& g) { return SaveHighScores(g, "TICKR4.TXT"); });

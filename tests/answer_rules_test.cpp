@@ -24,9 +24,12 @@ TEST(TextAnswer, Rules) {
       {"  \"quoted\"", "quoted"},
       {"\"\"", ""},
       {"\"unclosed, still", "unclosed, still"},  // takes the rest of the line
-      {"Ann \"Bee\"", "Ann \"Bee\""},  // a quote counts only in front
+      {"Ann \"Bee\"", "Ann \"Bee\""},            // a quote counts only in front
       {"Y,xyz", "Y"},
-      {"\x9C" "5", "\x9C" "5"},
+      {"\x9C"
+       "5",
+       "\x9C"
+       "5"},
   };
   for (const auto& c : cases) EXPECT_EQ(TextAnswer(c.line), c.answer) << '"' << c.line << '"';
 }
@@ -37,10 +40,9 @@ TEST(NumberAnswer, Rules) {
     const char* line;
     float value;
   } cases[] = {
-      {"", 0},          {"abc", 0},       {"  ", 0},          {"3", 3},
-      {"-3", -3},       {"2.5", 2.5f},    {"  \t 8", 8},      {"12abc", 12},
-      {"4,5", 4},       {"1e39", inf},    {"-1e39", -inf},    {"1e-50", 0},
-      {"nan", 0},       {"inf", 0},       {"\"5\"", 0},       {"1e2", 100},
+      {"", 0},       {"abc", 0},    {"  ", 0},    {"3", 3},      {"-3", -3},      {"2.5", 2.5f},
+      {"  \t 8", 8}, {"12abc", 12}, {"4,5", 4},   {"1e39", inf}, {"-1e39", -inf}, {"1e-50", 0},
+      {"nan", 0},    {"inf", 0},    {"\"5\"", 0}, {"1e2", 100},
   };
   for (const auto& c : cases) EXPECT_EQ(NumberAnswer(c.line), c.value) << '"' << c.line << '"';
 }

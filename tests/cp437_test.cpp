@@ -6,7 +6,9 @@
 
 namespace {
 
-std::string Code(int code) { return std::string(1, static_cast<char>(code)); }
+std::string Code(int code) {
+  return std::string(1, static_cast<char>(code));
+}
 
 TEST(Cp437, EveryCodeGoesToUtf8AndBack) {
   for (int code = 0; code < 256; ++code) {
@@ -22,14 +24,20 @@ TEST(Cp437, KnownCharacters) {
     int code;
     char32_t ch;
   } cases[] = {
-      {65, U'A'},      {27, 0x1B},      {127, 0x7F},     {128, U'\u00C7'}, {156, U'\u00A3'},
+      {65, U'A'},       {27, 0x1B},       {127, 0x7F},      {128, U'\u00C7'}, {156, U'\u00A3'},
       {155, U'\u00A2'}, {158, U'\u20A7'}, {176, U'\u2591'}, {196, U'\u2500'}, {219, U'\u2588'},
       {224, U'\u03B1'}, {225, U'\u00DF'}, {230, U'\u00B5'}, {249, U'\u2219'}, {250, U'\u00B7'},
       {254, U'\u25A0'}, {255, U'\u00A0'},
   };
   for (const auto& c : cases) EXPECT_EQ(Cp437ToUnicode(static_cast<unsigned char>(c.code)), c.ch);
-  EXPECT_EQ(Cp437ToUtf8("\x9C" "1.50"), "\u00A3" "1.50");
-  EXPECT_EQ(Utf8ToCp437("\u00A3" "9.99"), "\x9C" "9.99");
+  EXPECT_EQ(Cp437ToUtf8("\x9C"
+                        "1.50"),
+            "\u00A3"
+            "1.50");
+  EXPECT_EQ(Utf8ToCp437("\u00A3"
+                        "9.99"),
+            "\x9C"
+            "9.99");
 }
 
 // ASCII runs are passed over several bytes at a time: an upper-half code
@@ -72,18 +80,20 @@ TEST(Cp437, CharactersItLacksBecomeQuestionMarks) {
     const char* cp437;
   } cases[] = {
       {"plain", "plain"},
-      {"\x1B", "\x1B"},            // ESC is a code page 437 code
-      {"\u009B", "?"},             // a C1 control is not
-      {"a\u202Eb", "a?b"},         // nor a direction override
-      {"\u263A", "?"},             // pictures are glyphs, not text
+      {"\x1B", "\x1B"},     // ESC is a code page 437 code
+      {"\u009B", "?"},      // a C1 control is not
+      {"a\u202Eb", "a?b"},  // nor a direction override
+      {"\u263A", "?"},      // pictures are glyphs, not text
       {"\U0001F600x", "?x"},
-      {"\xFF", "?"},               // bytes that are not UTF-8, one "?" each
+      {"\xFF", "?"},  // bytes that are not UTF-8, one "?" each
       {"\x80\x80", "??"},
-      {"\xC0\xAF", "??"},          // overlong "/"
-      {"\xED\xA0\x80", "???"},     // a surrogate
+      {"\xC0\xAF", "??"},            // overlong "/"
+      {"\xED\xA0\x80", "???"},       // a surrogate
       {"\xF4\x90\x80\x80", "????"},  // beyond U+10FFFF
-      {"ab\xE2\x82", "ab??"},      // cut short at the end
-      {"\xE2\x82" "c", "??c"},
+      {"ab\xE2\x82", "ab??"},        // cut short at the end
+      {"\xE2\x82"
+       "c",
+       "??c"},
       {"", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(Utf8ToCp437(c.utf8), c.cp437) << c.utf8;

@@ -52,7 +52,9 @@ struct ProfitCase {
   float table;
 };
 
-void PrintTo(const ProfitCase& c, std::ostream* os) { *os << "worth " << c.worth; }
+void PrintTo(const ProfitCase& c, std::ostream* os) {
+  *os << "worth " << c.worth;
+}
 
 class ProfitPerDay : public ::testing::TestWithParam<ProfitCase> {};
 
@@ -141,9 +143,9 @@ TEST(EndOfGame, RecordsAreStrictAndPassInPlayerOrder) {
   book.slot[6] = {"x", 10};
   book.slot[20] = {"", 5};
   ASSERT_TRUE(SaveStats(e.t.game).ok());  // the book as start-up read it
-  e.AddPlayer("Ann", 12346);  // equal to the most money: not a record
-  e.AddPlayer("Bob", 12347);  // a penny more
-  e.AddPlayer("Cy", 12347);   // equal to Bob's
+  e.AddPlayer("Ann", 12346);              // equal to the most money: not a record
+  e.AddPlayer("Bob", 12347);              // a penny more
+  e.AddPlayer("Cy", 12347);               // equal to Bob's
   e.t.state().day = 12;
   e.Answers(3);
   EndOfGameResults(e.t.game);
@@ -175,7 +177,9 @@ struct DayCase {
   Names titles;
 };
 
-void PrintTo(const DayCase& c, std::ostream* os) { *os << "day " << c.day; }
+void PrintTo(const DayCase& c, std::ostream* os) {
+  *os << "day " << c.day;
+}
 
 class DayTables : public ::testing::TestWithParam<DayCase> {};
 

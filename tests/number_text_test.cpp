@@ -26,7 +26,7 @@ TEST(NumberText, Forms) {
       {-1234.5f, "-1234.5"},
       {1.0f / 3, " .3333333"},
       {2.0f / 3, " .6666667"},
-      {0.1f, " .1"},    // stored as 0.100000001...: the 8th digit decides
+      {0.1f, " .1"},     // stored as 0.100000001...: the 8th digit decides
       {2.05f, " 2.05"},  // stored as 2.0499999...: 7 digits give 2.050000
       {123456.7f, " 123456.7"},
       {1234567.8f, " 1234568"},

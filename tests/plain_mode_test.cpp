@@ -93,7 +93,8 @@ TEST(PlainKeyboard, AHugeLineTypesOnlyItsFirstBytes) {
   EXPECT_EQ(chars, kMaxLineBytes);
   EXPECT_EQ(key.kind, KeyKind::kEnter);
   std::string next;
-  while ((key = keyboard.ReadKey()).kind == KeyKind::kChar) next.push_back(static_cast<char>(key.ch));
+  while ((key = keyboard.ReadKey()).kind == KeyKind::kChar)
+    next.push_back(static_cast<char>(key.ch));
   EXPECT_EQ(next, "next") << "the line after a huge one is read whole";
 }
 

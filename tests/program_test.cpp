@@ -183,7 +183,8 @@ TEST_F(ProgramTest, TheDataFolderComesFromTheEnvironmentUnlessGiven) {
         Start(std::string("--seed 7 --plain --no-delay ") + c.args, "2\nAnn\nBob\n", c.environment);
     EXPECT_EQ(r.status, 1) << r.err;
     for (const char* folder : {".", "env", "given"}) {
-      EXPECT_EQ(Exists(dir_.File(std::string(folder) + "/TICKR4.SAV")), std::string(folder) == c.saveIn)
+      EXPECT_EQ(Exists(dir_.File(std::string(folder) + "/TICKR4.SAV")),
+                std::string(folder) == c.saveIn)
           << folder;
     }
   }
@@ -251,8 +252,8 @@ TEST_F(ProgramTest, ADataFolderThatCannotBeUsedStopsBeforeTheTitle) {
     const char* folder;
     int error;
   };
-  for (const Case& c : {Case{"missing", ENOENT}, Case{"input", ENOTDIR},
-                        Case{"input/sub", ENOTDIR}}) {
+  for (const Case& c :
+       {Case{"missing", ENOENT}, Case{"input", ENOTDIR}, Case{"input/sub", ENOTDIR}}) {
     SCOPED_TRACE(c.folder);
     const RunResult r = Start(std::string("--plain --data-dir ") + c.folder, "1\nAnn\n");
     EXPECT_EQ(r.status, 2);

@@ -31,18 +31,9 @@ namespace {
 
 // Values that a careless format loses: fractions, denormals, signed zero,
 // money past 2^24 pence, the extremes of the finite float range.
-constexpr float kOddFloats[] = {0.1f,
-                                -0.0f,
-                                1e-45f,
-                                1.17549435e-38f / 3,
-                                0.3333333f,
-                                -3.25f,
-                                16777217.0f * 3,
-                                123456792.0f,
-                                FLT_MAX,
-                                -FLT_MAX,
-                                4.12f,
-                                5000.0f,
+constexpr float kOddFloats[] = {0.1f,       -0.0f,    1e-45f,          1.17549435e-38f / 3,
+                                0.3333333f, -3.25f,   16777217.0f * 3, 123456792.0f,
+                                FLT_MAX,    -FLT_MAX, 4.12f,           5000.0f,
                                 1e-7f};
 
 float Odd(int i) {
@@ -52,15 +43,10 @@ float Odd(int i) {
 // Names with everything a line-based format may trip on.
 const char* const kOddNames[] = {"Ann, Bob & Co",
                                  "\234100 Club",  // \234 is the pound sign, code 156
-                                 " leading blank",
-                                 "trailing blank ",
-                                 "",
-                                 "a=b: c; \"d\"",
+                                 " leading blank", "trailing blank ", "", "a=b: c; \"d\"",
                                  "\x01\x1B\x7F\xFF\xB0",
                                  // no text holds CR or LF: both end a line
-                                 "\x0B\x0C\x1A tab, feed, EOF",
-                                 "x",
-                                 "Twenty characters!!"};
+                                 "\x0B\x0C\x1A tab, feed, EOF", "x", "Twenty characters!!"};
 
 std::string OddName(int i) {
   return kOddNames[i % std::size(kOddNames)] + std::to_string(i % 7);
@@ -506,7 +492,9 @@ std::string LongerHistory(const std::string& g) {
   return Reseal(lines);
 }
 
-void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const DamageCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class DamagedSave : public testing::TestWithParam<DamageCase> {};
 
@@ -548,64 +536,61 @@ TEST_P(DamagedSave, IsRefusedShownAndKeptAsBad) {
 
 INSTANTIATE_TEST_SUITE_P(
     SavedGame, DamagedSave,
-    testing::Values(DamageCase{"Empty", Empty, "the file is empty"},
-                    DamageCase{"Junk", Junk, "not a saved game"},
-                    DamageCase{"OtherFile", OtherFile, "not a saved game"},
-                    DamageCase{"NextVersion", NextVersion, "format version 3, not 2"},
-                    DamageCase{"HalfGone", HalfGone, "the file is cut short"},
-                    DamageCase{"FlippedDigit", FlippedDigit, "the checksum does not match"},
-                    DamageCase{"LineDropped", LineDropped, "the line count is wrong"},
-                    DamageCase{"NotUtf8", NotUtf8, "the checksum does not match"},
-                    DamageCase{"SevenPlayers", nullptr, "line 8: numPlayers out of range",
-                               "numPlayers ", "numPlayers 7"},
-                    DamageCase{"NoPlayers", nullptr, "line 8: numPlayers out of range",
-                               "numPlayers ", "numPlayers 0"},
-                    DamageCase{"BadSector", nullptr, "line 52: slot 3 sectorIndex out of range",
-                               "slot 3 sectorIndex ", "slot 3 sectorIndex 11"},
-                    DamageCase{"HugeVolatility", nullptr, "line 32: slot 1 volatility out of range",
-                               "slot 1 volatility ", "slot 1 volatility 1000000"},
-                    DamageCase{"BadFloat", nullptr, "line 29: slot 1 price is not a number",
-                               "slot 1 price ", "slot 1 price 120"},
-                    DamageCase{"NumberWithBlank", nullptr, "line 4: day is not a number", "day ",
-                               "day 0 "},
-                    DamageCase{"FieldsSwapped", FieldsSwapped, "line 3: not colour"},
-                    DamageCase{"ShortHistory", ShortHistory, "line 719: history out of range"},
-                    DamageCase{"HistoryTooLong", nullptr, "line 719: history out of range",
-                               "history ", "history 2000000000"},
-                    DamageCase{"BadGenerator", nullptr, "the generator state is refused", "random ",
-                               "random 1 2 3"},
-                    DamageCase{"ExtraLine", ExtraLine, "line 724: one line too many"},
-                    // Sound in form, checksum and all, but what no game can reach.
-                    DamageCase{"NegativeMoney", nullptr, "line 128: player 1 money out of range",
-                               "player 1 money ", "player 1 money bf800000"},
-                    DamageCase{"NanMoney", nullptr, "line 133: player 2 money out of range",
-                               "player 2 money ", "player 2 money 7fc00000"},
-                    DamageCase{"InfiniteMoney", nullptr, "line 128: player 1 money out of range",
-                               "player 1 money ", "player 1 money 7f800000"},
-                    DamageCase{"NanPrice", nullptr, "line 29: slot 1 price out of range",
-                               "slot 1 price ", "slot 1 price 7fc00000"},
-                    DamageCase{"NegativeHolding", nullptr, "line 166: holding 1 2 out of range",
-                               "holding 1 2 ", "holding 1 2 f149f2ca"},
-                    DamageCase{"HugeName", HugeName, "line 127: player 1 playerName too long"},
-                    DamageCase{"NameBeyond255", NameBeyond255,
-                               "line 127: player 1 playerName too long"},
-                    DamageCase{"Stopped", nullptr, "line 6: quitRequested out of range",
-                               "quitRequested ", "quitRequested 1"},
-                    DamageCase{"PeriodAstray", nullptr, "day and daysToDividend disagree",
-                               "daysToDividend ", "daysToDividend 1"},
-                    DamageCase{"ClosedButHeld", nullptr, "slot 2 is closed but held",
-                               "holding 2 1 ", "holding 2 1 3f800000"},
-                    DamageCase{"TrustInASector", nullptr,
-                               "slot 1 isUnitTrust and sectorIndex disagree",
-                               "slot 1 isUnitTrust ", "slot 1 isUnitTrust 1"},
-                    DamageCase{"ListedWithoutSector", nullptr, "slot 1 is listed without a sector",
-                               "slot 1 sectorIndex ", "slot 1 sectorIndex 0"},
-                    DamageCase{"LongerHistory", LongerHistory, "line 719: history out of range"},
-                    // A save claims at most a million days.
-                    DamageCase{"DayBeyondTheLimit", nullptr, "line 4: day out of range", "day ",
-                               "day 1000001"},
-                    DamageCase{"BiggerThanAnySave", BiggerThanAnySave,
-                               "the file is bigger than any saved game"}),
+    testing::Values(
+        DamageCase{"Empty", Empty, "the file is empty"},
+        DamageCase{"Junk", Junk, "not a saved game"},
+        DamageCase{"OtherFile", OtherFile, "not a saved game"},
+        DamageCase{"NextVersion", NextVersion, "format version 3, not 2"},
+        DamageCase{"HalfGone", HalfGone, "the file is cut short"},
+        DamageCase{"FlippedDigit", FlippedDigit, "the checksum does not match"},
+        DamageCase{"LineDropped", LineDropped, "the line count is wrong"},
+        DamageCase{"NotUtf8", NotUtf8, "the checksum does not match"},
+        DamageCase{"SevenPlayers", nullptr, "line 8: numPlayers out of range", "numPlayers ",
+                   "numPlayers 7"},
+        DamageCase{"NoPlayers", nullptr, "line 8: numPlayers out of range", "numPlayers ",
+                   "numPlayers 0"},
+        DamageCase{"BadSector", nullptr, "line 52: slot 3 sectorIndex out of range",
+                   "slot 3 sectorIndex ", "slot 3 sectorIndex 11"},
+        DamageCase{"HugeVolatility", nullptr, "line 32: slot 1 volatility out of range",
+                   "slot 1 volatility ", "slot 1 volatility 1000000"},
+        DamageCase{"BadFloat", nullptr, "line 29: slot 1 price is not a number", "slot 1 price ",
+                   "slot 1 price 120"},
+        DamageCase{"NumberWithBlank", nullptr, "line 4: day is not a number", "day ", "day 0 "},
+        DamageCase{"FieldsSwapped", FieldsSwapped, "line 3: not colour"},
+        DamageCase{"ShortHistory", ShortHistory, "line 719: history out of range"},
+        DamageCase{"HistoryTooLong", nullptr, "line 719: history out of range", "history ",
+                   "history 2000000000"},
+        DamageCase{"BadGenerator", nullptr, "the generator state is refused", "random ",
+                   "random 1 2 3"},
+        DamageCase{"ExtraLine", ExtraLine, "line 724: one line too many"},
+        // Sound in form, checksum and all, but what no game can reach.
+        DamageCase{"NegativeMoney", nullptr, "line 128: player 1 money out of range",
+                   "player 1 money ", "player 1 money bf800000"},
+        DamageCase{"NanMoney", nullptr, "line 133: player 2 money out of range", "player 2 money ",
+                   "player 2 money 7fc00000"},
+        DamageCase{"InfiniteMoney", nullptr, "line 128: player 1 money out of range",
+                   "player 1 money ", "player 1 money 7f800000"},
+        DamageCase{"NanPrice", nullptr, "line 29: slot 1 price out of range", "slot 1 price ",
+                   "slot 1 price 7fc00000"},
+        DamageCase{"NegativeHolding", nullptr, "line 166: holding 1 2 out of range", "holding 1 2 ",
+                   "holding 1 2 f149f2ca"},
+        DamageCase{"HugeName", HugeName, "line 127: player 1 playerName too long"},
+        DamageCase{"NameBeyond255", NameBeyond255, "line 127: player 1 playerName too long"},
+        DamageCase{"Stopped", nullptr, "line 6: quitRequested out of range", "quitRequested ",
+                   "quitRequested 1"},
+        DamageCase{"PeriodAstray", nullptr, "day and daysToDividend disagree", "daysToDividend ",
+                   "daysToDividend 1"},
+        DamageCase{"ClosedButHeld", nullptr, "slot 2 is closed but held", "holding 2 1 ",
+                   "holding 2 1 3f800000"},
+        DamageCase{"TrustInASector", nullptr, "slot 1 isUnitTrust and sectorIndex disagree",
+                   "slot 1 isUnitTrust ", "slot 1 isUnitTrust 1"},
+        DamageCase{"ListedWithoutSector", nullptr, "slot 1 is listed without a sector",
+                   "slot 1 sectorIndex ", "slot 1 sectorIndex 0"},
+        DamageCase{"LongerHistory", LongerHistory, "line 719: history out of range"},
+        // A save claims at most a million days.
+        DamageCase{"DayBeyondTheLimit", nullptr, "line 4: day out of range", "day ", "day 1000001"},
+        DamageCase{"BiggerThanAnySave", BiggerThanAnySave,
+                   "the file is bigger than any saved game"}),
     [](const testing::TestParamInfo<DamageCase>& info) { return std::string(info.param.name); });
 
 TEST(SavedGame, EveryTruncationIsRefused) {
@@ -1006,7 +991,8 @@ TEST(SavedGame, GameHeldAtAPromptKeepsItsSaveWhileAnotherPlaysToItsEnd) {
   third.game.dataDir = folder.path;
   third.Lines({"Y"});
   ASSERT_TRUE(OfferSavedGame(third.game, ResumeChoice::kAsk));
-  EXPECT_EQ(RowText(third.con().screen, 1).substr(0, 39), "A game saved on day 9 can be continued.");
+  EXPECT_EQ(RowText(third.con().screen, 1).substr(0, 39),
+            "A game saved on day 9 can be continued.");
   EXPECT_EQ(third.game.save.name, "TICKR4.SAV");
   const auto resumed = RunGame(third, folder, 0, Start::kLoaded);
   ASSERT_FALSE(resumed.empty());
@@ -1074,7 +1060,9 @@ struct ListCase {
   const char* saveName;   // the save the game then holds
 };
 
-void PrintTo(const ListCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ListCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class SeveralSaves : public testing::TestWithParam<ListCase> {};
 
@@ -1108,14 +1096,13 @@ TEST_P(SeveralSaves, AreListedAndOneOrANewGameChosen) {
 
 INSTANTIATE_TEST_SUITE_P(
     SavedGame, SeveralSaves,
-    testing::Values(ListCase{"First", ResumeChoice::kAsk, {"1"}, "Ann", "TICKR4.SAV"},
-                    ListCase{"Last", ResumeChoice::kAsk, {"3"}, "Cy", "TICKR4-2.SAV"},
-                    ListCase{"AskedAgain", ResumeChoice::kAsk, {"4", "", "-1", "2"}, "Di",
-                             "TICKR4-3.SAV"},
-                    ListCase{"NewGame", ResumeChoice::kAsk, {"0"}, "", "TICKR4-5.SAV"},
-                    ListCase{"ResumeTakesTheNewest", ResumeChoice::kResume, {}, "Ann",
-                             "TICKR4.SAV"},
-                    ListCase{"NewAsksNothing", ResumeChoice::kNew, {}, "", "TICKR4-5.SAV"}),
+    testing::Values(
+        ListCase{"First", ResumeChoice::kAsk, {"1"}, "Ann", "TICKR4.SAV"},
+        ListCase{"Last", ResumeChoice::kAsk, {"3"}, "Cy", "TICKR4-2.SAV"},
+        ListCase{"AskedAgain", ResumeChoice::kAsk, {"4", "", "-1", "2"}, "Di", "TICKR4-3.SAV"},
+        ListCase{"NewGame", ResumeChoice::kAsk, {"0"}, "", "TICKR4-5.SAV"},
+        ListCase{"ResumeTakesTheNewest", ResumeChoice::kResume, {}, "Ann", "TICKR4.SAV"},
+        ListCase{"NewAsksNothing", ResumeChoice::kNew, {}, "", "TICKR4-5.SAV"}),
     [](const testing::TestParamInfo<ListCase>& info) { return std::string(info.param.name); });
 
 TEST(SavedGame, SaveOfTheFirstFormatStillContinues) {
@@ -1213,7 +1200,9 @@ std::string IndexNotANumber(const std::string& index) {
   return text;
 }
 
-void PrintTo(const IndexDamage& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const IndexDamage& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class DamagedIndexFile : public testing::TestWithParam<IndexDamage> {};
 
@@ -1245,7 +1234,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(IndexDamage{"Gone", IndexGone, "the index file is missing or short"},
                     IndexDamage{"Short", IndexShort, "the index file is missing or short"},
                     IndexDamage{"Changed", IndexChanged, "the index file does not match"},
-                    IndexDamage{"NotANumber", IndexNotANumber, "line 4 of the index file is damaged"}),
+                    IndexDamage{"NotANumber", IndexNotANumber,
+                                "line 4 of the index file is damaged"}),
     [](const testing::TestParamInfo<IndexDamage>& info) { return std::string(info.param.name); });
 
 namespace {

@@ -224,9 +224,7 @@ TEST_F(ScreenFixture, ShorterTextLeavesTheRestOfALongerOne) {
 }
 
 TEST_F(ScreenFixture, PrintSpacesWritesNModulo80Blanks) {
-  const struct {
-    int n, col;
-  } cases[] = {{12, 13}, {0, 1}, {80, 1}, {92, 13}};
+  const struct { int n, col; } cases[] = {{12, 13}, {0, 1}, {80, 1}, {92, 13}};
   for (const auto& c : cases) {
     Locate(con, 5, 1);
     PrintText(con, std::string(80, '#'));
@@ -239,7 +237,9 @@ TEST_F(ScreenFixture, PrintSpacesWritesNModulo80Blanks) {
 
 TEST_F(ScreenFixture, PoundFillsOneCell) {
   PrintFormatted(con, "\x9C#.##", 1.5f);
-  EXPECT_EQ(RowText(s, 1).substr(0, 6), "\x9C" "1.50 ");
+  EXPECT_EQ(RowText(s, 1).substr(0, 6),
+            "\x9C"
+            "1.50 ");
   ExpectCursor(1, 6);
 }
 

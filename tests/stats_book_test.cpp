@@ -40,7 +40,9 @@ struct LeastMoneyCase {
   float loaded;
 };
 
-void PrintTo(const LeastMoneyCase& c, std::ostream* os) { *os << "stored " << c.stored; }
+void PrintTo(const LeastMoneyCase& c, std::ostream* os) {
+  *os << "stored " << c.stored;
+}
 
 class LeastMoney : public ::testing::TestWithParam<LeastMoneyCase> {};
 

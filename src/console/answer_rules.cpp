@@ -13,4 +13,6 @@ std::string TextAnswer(std::string_view line) {
   return std::string(line.substr(0, line.find(',')));
 }
 
-float NumberAnswer(std::string_view line) { return TextNumber(line); }
+float NumberAnswer(std::string_view line) {
+  return TextNumber(line);
+}

@@ -12,13 +12,21 @@
 #include "console/console.h"
 #include "console/number_text.h"
 
-double ClockSeconds(Console& con) { return con.clock->Seconds(); }
+double ClockSeconds(Console& con) {
+  return con.clock->Seconds();
+}
 
-std::string DateText(Console& con) { return con.calendar->DateText(); }
+std::string DateText(Console& con) {
+  return con.calendar->DateText();
+}
 
-float RandomUnit(Console& con) { return con.random->Unit(); }
+float RandomUnit(Console& con) {
+  return con.random->Unit();
+}
 
-void SeedRandom(Console& con, std::uint32_t seed) { con.random->Seed(seed); }
+void SeedRandom(Console& con, std::uint32_t seed) {
+  con.random->Seed(seed);
+}
 
 namespace {
 

@@ -17,7 +17,7 @@ struct Console {
   RandomSource* random = nullptr;
   std::vector<Display*> displays;
   PageSource* pages = nullptr;  // the help and chart pages; none when null
-  bool noDelay = false;  // DelaySeconds returns at once (scripted runs)
+  bool noDelay = false;         // DelaySeconds returns at once (scripted runs)
 };
 
 // Tells every display to show the screen now.

@@ -43,7 +43,9 @@ constexpr char32_t kHouse = 0x2302;  // code 127
 
 }  // namespace
 
-char32_t Cp437ToUnicode(unsigned char code) { return code < 128 ? code : kUpperHalf[code - 128]; }
+char32_t Cp437ToUnicode(unsigned char code) {
+  return code < 128 ? code : kUpperHalf[code - 128];
+}
 
 char32_t Cp437Glyph(unsigned char code) {
   if (code < 32) return kControlPictures[code];

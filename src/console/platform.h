@@ -17,9 +17,9 @@ enum class KeyKind {
   kBackspace,  // Backspace or Left: remove the last character
   kEscape,     // clear the line
   kEnter,
-  kHelp,       // F1 or Tab: the help page over the game
-  kChart,      // F2: the market chart over the game
-  kEnd,        // the keyboard input has ended
+  kHelp,   // F1 or Tab: the help page over the game
+  kChart,  // F2: the market chart over the game
+  kEnd,    // the keyboard input has ended
 };
 
 struct Key {

@@ -10,7 +10,9 @@
 
 namespace {
 
-Cell& CellAt(Screen& s, int row, int col) { return s.cells[row - 1][col - 1]; }
+Cell& CellAt(Screen& s, int row, int col) {
+  return s.cells[row - 1][col - 1];
+}
 
 // Moves the cursor to column 1 of the next row; below row 24 the flowing
 // rows move up instead and row 25 stays as it is.
@@ -23,7 +25,8 @@ void NextRow(Screen& s) {
   for (int r = 1; r < kFlowRows; ++r) {
     for (int c = 1; c <= kScreenCols; ++c) CellAt(s, r, c) = CellAt(s, r + 1, c);
   }
-  for (int c = 1; c <= kScreenCols; ++c) CellAt(s, kFlowRows, c) = Cell{' ', static_cast<unsigned char>(s.colour)};
+  for (int c = 1; c <= kScreenCols; ++c)
+    CellAt(s, kFlowRows, c) = Cell{' ', static_cast<unsigned char>(s.colour)};
   s.writtenRows |= (1u << kFlowRows) - 1;
   s.row = kFlowRows;
   ++s.scrolls;
@@ -55,7 +58,9 @@ void ClearScreen(Console& con) {
   s.col = 1;
 }
 
-void SetColour(Console& con, int colour) { con.screen.colour = colour & 31; }
+void SetColour(Console& con, int colour) {
+  con.screen.colour = colour & 31;
+}
 
 void Locate(Console& con, int row, int col) {
   // The game only locates inside the screen; clamping keeps a slip harmless.
@@ -77,7 +82,8 @@ void WriteRaw(Console& con, std::string_view text) {
     return;
   }
   for (char ch : text) {
-    CellAt(s, s.row, s.col) = Cell{static_cast<unsigned char>(ch), static_cast<unsigned char>(s.colour)};
+    CellAt(s, s.row, s.col) =
+        Cell{static_cast<unsigned char>(ch), static_cast<unsigned char>(s.colour)};
     if (s.col == kScreenCols) {
       NextRow(s);
       MarkRow(s, s.row);
@@ -115,7 +121,9 @@ void PrintParts(Console& con, std::span<const std::string_view> parts) {
   s.col += static_cast<int>(length);
 }
 
-void PrintNumber(Console& con, float value) { PrintText(con, NumberText(value) + " "); }
+void PrintNumber(Console& con, float value) {
+  PrintText(con, NumberText(value) + " ");
+}
 
 void PrintFormatted(Console& con, std::string_view format, float value) {
   PrintText(con, FormattedText(format, value));
@@ -127,4 +135,6 @@ void PrintSpaces(Console& con, int n) {
   WriteRaw(con, std::string(count, ' '));
 }
 
-void EndLine(Console& con) { NextRow(con.screen); }
+void EndLine(Console& con) {
+  NextRow(con.screen);
+}

@@ -12,7 +12,7 @@ constexpr double kPollSeconds = 0.01;
 void DelaySeconds(Console& con, float seconds) {
   if (con.noDelay) return;
   if (!(seconds >= 0)) seconds = 0;  // a negative (or not-a-number) wait is none
-  PresentScreen(con);  // what was written so far shows during the wait
+  PresentScreen(con);                // what was written so far shows during the wait
   double mark = ClockSeconds(con);
   for (;;) {
     if (ClockSeconds(con) - mark >= seconds) return;

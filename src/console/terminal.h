@@ -46,8 +46,8 @@ class Terminal : public Display, public Keyboard {
   bool colour_ = false;
   bool brightByBold_ = false;  // only 8 colours: the bright half is bold
   bool fits_ = true;
-  Screen shown_;       // the game's screen
-  Screen page_;        // the page over it, while onPage_
+  Screen shown_;  // the game's screen
+  Screen page_;   // the page over it, while onPage_
   bool onPage_ = false;
   std::string notice_;  // shown over the cells until the next key
 };

@@ -59,7 +59,8 @@ std::string_view NextItem(BuiltInReader& reader) {
   std::string_view rest = kBuiltInData.substr(reader.position);
   const std::size_t comma = rest.find(',');
   std::string_view item = rest.substr(0, comma);
-  reader.position = comma == std::string_view::npos ? kBuiltInData.size() : reader.position + comma + 1;
+  reader.position =
+      comma == std::string_view::npos ? kBuiltInData.size() : reader.position + comma + 1;
   while (!item.empty() && item.front() == ' ') item.remove_prefix(1);
   while (!item.empty() && item.back() == ' ') item.remove_suffix(1);
   return item;
@@ -67,9 +68,13 @@ std::string_view NextItem(BuiltInReader& reader) {
 
 }  // namespace
 
-float ReadDataNumber(BuiltInReader& reader) { return TextNumber(NextItem(reader)); }
+float ReadDataNumber(BuiltInReader& reader) {
+  return TextNumber(NextItem(reader));
+}
 
-std::string ReadDataText(BuiltInReader& reader) { return std::string(NextItem(reader)); }
+std::string ReadDataText(BuiltInReader& reader) {
+  return std::string(NextItem(reader));
+}
 
 void ReadBuiltInData(GameState& state, BuiltInReader& reader) {
   // The test comes before each read, so the terminator is stored (in the entry

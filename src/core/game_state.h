@@ -13,13 +13,13 @@
 
 #include "console/version.h"
 
-inline constexpr int kSlots = 8;             // share slots 1..8; slot 0 is the sentinel
-inline constexpr int kMaxPlayers = 6;        // players 1..6
+inline constexpr int kSlots = 8;               // share slots 1..8; slot 0 is the sentinel
+inline constexpr int kMaxPlayers = 6;          // players 1..6
 inline constexpr float kStartingCash = 10000;  // pence
 inline constexpr int kMaxNameLength = 20;
 inline constexpr int kCompanySectors = 9;
 inline constexpr int kUnitTrustSector = 10;
-inline constexpr int kCategories = 9;        // named statistics categories
+inline constexpr int kCategories = 9;  // named statistics categories
 inline constexpr int kStatsSlots = 20;
 inline constexpr int kHighScoreEntries = 20;
 inline constexpr int kSurnameEntries = 340;
@@ -29,13 +29,13 @@ inline constexpr float kCreditYear = 1998;
 inline constexpr const char* kTitleText = "Tickerhouse";
 
 struct CompanySlot {
-  int active = 0;            // 1 while listed
-  std::string companyName;   // stays when the slot closes
-  int sectorIndex = 0;       // 1..9 company, 10 unit trust, 0 empty
-  float price = 0;           // whole pence
-  float dividend = 0;        // pence per share
-  float dividendTrend = 0;   // pence added to 2% of the price
-  int volatility = 0;        // 2..6 once filled, steps per day
+  int active = 0;           // 1 while listed
+  std::string companyName;  // stays when the slot closes
+  int sectorIndex = 0;      // 1..9 company, 10 unit trust, 0 empty
+  float price = 0;          // whole pence
+  float dividend = 0;       // pence per share
+  float dividendTrend = 0;  // pence added to 2% of the price
+  int volatility = 0;       // 2..6 once filled, steps per day
   int overvaluedStreak = 0;
   int isUnitTrust = 0;
   float yieldPercent = 0;
@@ -44,11 +44,11 @@ struct CompanySlot {
 };
 
 struct Player {
-  std::string playerName;   // 1..20 characters
-  float money = 0;          // pence
-  float periodDividend = 0; // pence, whole after a dividend day
-  float finalWorth = 0;     // pence, at the end of the game
-  float totalShares = 0;    // at the end of the game; holdings may be fractional
+  std::string playerName;    // 1..20 characters
+  float money = 0;           // pence
+  float periodDividend = 0;  // pence, whole after a dividend day
+  float finalWorth = 0;      // pence, at the end of the game
+  float totalShares = 0;     // at the end of the game; holdings may be fractional
 };
 
 struct Sector {
@@ -92,7 +92,7 @@ struct GameState {
   std::string creditText;
 
   std::array<CompanySlot, kSlots + 1> slots{};
-  std::array<Player, kMaxPlayers + 1> players{};       // 1..6
+  std::array<Player, kMaxPlayers + 1> players{};  // 1..6
   // holdings[slot][player], slots 1..8, players 1..6; may hold fractions.
   std::array<std::array<float, kMaxPlayers + 1>, kSlots + 1> holdings{};
   std::array<Sector, kUnitTrustSector + 1> sectors{};  // 0 = no sector, colour 0

@@ -65,7 +65,7 @@ constexpr unsigned char kLowerHalf = 220;
 constexpr unsigned char kVertical = 179;
 constexpr unsigned char kCorner = 192;
 constexpr unsigned char kHorizontal = 196;
-constexpr double kNarrowestScale = 100;  // index points from the bottom to the top
+constexpr double kNarrowestScale = 100;   // index points from the bottom to the top
 constexpr int kRiseColour = kLightGreen;  // at or above the starting index
 constexpr int kFallColour = kLightRed;
 

@@ -35,7 +35,9 @@ decltype(StatsBook::slot) ReadSlots(Game& g) {
 
 }  // namespace
 
-void LoadStats(Game& g) { g.state.stats.slot = ReadSlots(g); }
+void LoadStats(Game& g) {
+  g.state.stats.slot = ReadSlots(g);
+}
 
 void ReloadStats(Game& g) {
   auto slots = ReadSlots(g);

@@ -17,8 +17,8 @@ extern "C" int fsync(int fd) {
     char link[64];
     char path[4096] = {};
     std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-    if (readlink(link, path, sizeof path - 1) > 0 &&
-        (std::strstr(path, "TICKR4.TXT") != nullptr || std::strstr(path, "TICKR4.TK4") != nullptr)) {
+    if (readlink(link, path, sizeof path - 1) > 0 && (std::strstr(path, "TICKR4.TXT") != nullptr ||
+                                                      std::strstr(path, "TICKR4.TK4") != nullptr)) {
       raised = true;
       std::raise(std::atoi(sig));
     }

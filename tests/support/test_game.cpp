@@ -68,7 +68,9 @@ const Screen& ScreenAtAnswers::Last() const {
   return screens.back();
 }
 
-float DrawFor(int k, int n) { return static_cast<float>((k - 0.5) / n); }
+float DrawFor(int k, int n) {
+  return static_cast<float>((k - 0.5) / n);
+}
 
 TestGame::TestGame(bool realRandom, std::uint32_t seed) {
   game.state = CreateGameState();
@@ -146,7 +148,9 @@ std::string TrimmedRow(const Screen& screen, int row) {
   return text;
 }
 
-int CellColour(const Screen& screen, int row, int col) { return screen.cells[row - 1][col - 1].colour; }
+int CellColour(const Screen& screen, int row, int col) {
+  return screen.cells[row - 1][col - 1].colour;
+}
 
 std::string ScreenText(const Screen& screen) {
   std::string text;
