@@ -32,6 +32,20 @@
 
 namespace {
 
+// Opens the screen log at `path` and writes its header. Each run appends,
+// after its own header: a game continued with --resume keeps its earlier
+// days in the one file. A log that cannot be opened, or takes not even its
+// first line (/dev/full), is refused before the game starts.
+Status OpenScreenLog(const std::string& path, std::uint32_t seed, std::ofstream& file,
+                     std::unique_ptr<ScreenLog>* log) {
+  file.open(path, std::ios::binary | std::ios::app);
+  if (!file) {
+    return Status::Error("cannot write the screen log " + path + ": " + std::strerror(errno));
+  }
+  *log = std::make_unique<ScreenLog>(file, seed, path);
+  return (*log)->Fault();
+}
+
 int Run(int argc, char** argv) {
   const CommandLineResult cl = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc),
                                                 std::getenv("TICKERHOUSE_DATA_DIR"));
@@ -63,18 +77,8 @@ int Run(int argc, char** argv) {
   std::ofstream logFile;
   std::unique_ptr<ScreenLog> log;
   if (!o.screenLog.empty()) {
-    // Each run appends, after its own header: a game continued with --resume
-    // keeps its earlier days in the one file.
-    logFile.open(o.screenLog, std::ios::binary | std::ios::app);
-    if (!logFile) {
-      std::fprintf(stderr, "tickerhouse: cannot write the screen log %s: %s\n", o.screenLog.c_str(),
-                   std::strerror(errno));
-      return kUsageStatus;
-    }
-    log = std::make_unique<ScreenLog>(logFile, seed, o.screenLog);
-    // A log that takes not even its first line (/dev/full) is refused too.
-    if (const Status written = log->Fault(); !written.ok()) {
-      std::fprintf(stderr, "tickerhouse: %s\n", written.reason().c_str());
+    if (const Status opened = OpenScreenLog(o.screenLog, seed, logFile, &log); !opened.ok()) {
+      std::fprintf(stderr, "tickerhouse: %s\n", opened.reason().c_str());
       return kUsageStatus;
     }
   }

@@ -381,23 +381,23 @@ TEST(RecordFile, NewFileTakesTheUsualMode) {
 
 TEST(RecordFile, LinkIsFollowedAndStays) {
   TempFolder dir;
-  ASSERT_EQ(mkdir(dir.File("shared").c_str(), 0755), 0);
-  PutBytes(dir.File("shared/T.TXT"), "old\r\n");
-  ASSERT_EQ(chmod(dir.File("shared/T.TXT").c_str(), 0660), 0);
+  ASSERT_EQ(mkdir(dir.File("tables").c_str(), 0755), 0);
+  PutBytes(dir.File("tables/T.TXT"), "old\r\n");
+  ASSERT_EQ(chmod(dir.File("tables/T.TXT").c_str(), 0660), 0);
   ASSERT_EQ(mkdir(dir.File("data").c_str(), 0755), 0);
   // A relative link, then a link to that link.
-  ASSERT_EQ(symlink("../shared/T.TXT", dir.File("data/HOP").c_str()), 0);
+  ASSERT_EQ(symlink("../tables/T.TXT", dir.File("data/HOP").c_str()), 0);
   ASSERT_EQ(symlink("HOP", dir.File("data/F.TXT").c_str()), 0);
 
   ASSERT_TRUE(WriteRecordFile(nullptr, dir.File("data"), "F.TXT", {"new"}).ok());
   struct stat info {};
   ASSERT_EQ(lstat(dir.File("data/F.TXT").c_str(), &info), 0);
   EXPECT_TRUE(S_ISLNK(info.st_mode));
-  EXPECT_EQ(GetBytes(dir.File("shared/T.TXT")), "new\r\n");
-  EXPECT_EQ(ModeOf(dir.File("shared/T.TXT")), 0660u);
+  EXPECT_EQ(GetBytes(dir.File("tables/T.TXT")), "new\r\n");
+  EXPECT_EQ(ModeOf(dir.File("tables/T.TXT")), 0660u);
   // The temporary stood in the target's folder, and is gone.
-  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"data", "shared"}));
-  EXPECT_EQ(NamesIn(dir.File("shared")), std::vector<std::string>{"T.TXT"});
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"data", "tables"}));
+  EXPECT_EQ(NamesIn(dir.File("tables")), std::vector<std::string>{"T.TXT"});
   EXPECT_EQ(NamesIn(dir.File("data")), (std::vector<std::string>{"F.TXT", "HOP"}));
 }
 
