@@ -46,11 +46,20 @@ void ClearScreen(Console& con) {
   // Only the rows written since the last clear in the same colour need it:
   // the News screen, cleared every day, writes three or four of its 25.
   Screen& s = con.screen;
-  Cell blanks[kScreenCols];
-  for (Cell& cell : blanks) cell = Cell{' ', static_cast<unsigned char>(s.colour)};
+  // A row is filled with four blanks at a time, held in a register: a row
+  // of blanks built on the stack and copied is read back in wider pieces
+  // than it was stored in, which stalls the copy.
+  const Cell blank{' ', static_cast<unsigned char>(s.colour)};
+  Cell four[4] = {blank, blank, blank, blank};
+  std::uint64_t blanks;
+  static_assert(sizeof four == sizeof blanks && kScreenCols % 4 == 0);
+  std::memcpy(&blanks, four, sizeof blanks);
   const std::uint32_t rows = s.colour == s.blankColour ? s.writtenRows : ~0u;
   for (std::uint32_t left = rows & ((1u << kScreenRows) - 1); left != 0; left &= left - 1) {
-    std::memcpy(s.cells[std::countr_zero(left)], blanks, sizeof blanks);
+    Cell* row = s.cells[std::countr_zero(left)];
+    for (int col = 0; col < kScreenCols; col += 4) {
+      std::memcpy(static_cast<void*>(row + col), &blanks, sizeof blanks);
+    }
   }
   s.writtenRows = 0;
   s.blankColour = s.colour;
