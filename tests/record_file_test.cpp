@@ -506,6 +506,28 @@ TEST(RecordFile, OnlyTheLinesWantedAreKept) {
   EXPECT_EQ(SplitRecordLines("a\nb", 0), Lines{});
 }
 
+class CountedReads : public FileOps {
+ public:
+  int reads = 0;
+  long Read(int fd, void* data, unsigned long size) override {
+    ++reads;
+    return FileOps::Read(fd, data, size);
+  }
+};
+
+TEST(RecordFile, LineReaderStopsOnceItHasTheLinesWanted) {
+  TempFolder dir;
+  PutBytes(dir.File("F.TXT"), "a\r\nb\r\nc\r\n" + std::string(1 << 20, 'x'));
+  CountedReads ops;
+  RecordLineReader reader(&ops, dir.path, "F.TXT", kMaxReadBytes, 2);
+  std::string line;
+  Lines lines;
+  while (reader.Next(&line)) lines.push_back(line);
+  EXPECT_EQ(lines, (Lines{"a", "b"}));
+  EXPECT_EQ(ops.reads, 1);  // the first piece held both
+  EXPECT_FALSE(reader.Cut());
+}
+
 TEST(RecordFile, LineReaderReadsNoFurtherThanItsLimitAndSaysSo) {
   TempFolder dir;
   // Lines that meet across the pieces it reads, and the limit within one.

@@ -262,8 +262,8 @@ std::vector<std::string> SplitRecordLines(std::string_view text, std::size_t max
 }
 
 RecordLineReader::RecordLineReader(FileOps* ops, const std::string& folder, const std::string& name,
-                                   std::size_t maxBytes)
-    : ops_(&Ops(ops)), maxBytes_(maxBytes), splitter_(kAllLines, [this](std::string&& line) {
+                                   std::size_t maxBytes, std::size_t maxLines)
+    : ops_(&Ops(ops)), maxBytes_(maxBytes), splitter_(maxLines, [this](std::string&& line) {
         ready_.push_back(std::move(line));
         return true;
       }) {
@@ -314,8 +314,9 @@ bool RecordLineReader::ReadPiece() {
     got = maxBytes_ - read_;
   }
   read_ += got;
-  if (got > 0) splitter_.Feed(std::string_view(buffer, got));
-  if (got == 0 || cut_) {
+  // A splitter that has all the lines wanted needs no more of the file.
+  const bool more = got > 0 && splitter_.Feed(std::string_view(buffer, got));
+  if (!more || cut_) {
     splitter_.Finish();
     ended_ = true;
   }
@@ -332,7 +333,9 @@ bool RecordLineReader::Next(std::string* line) {
 
 std::vector<std::string> ReadRecordLines(FileOps* ops, const std::string& folder,
                                          const std::string& name, std::size_t maxLines) {
-  RecordLineReader reader(ops, folder, name);
+  // A file's lines past these are not even split: a table reads its own
+  // lines whatever follows them.
+  RecordLineReader reader(ops, folder, name, kMaxReadBytes, maxLines);
   std::vector<std::string> lines;
   std::string line;
   while (lines.size() < maxLines && reader.Next(&line)) lines.push_back(std::move(line));

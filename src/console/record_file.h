@@ -89,9 +89,10 @@ inline constexpr std::size_t kMaxReadBytes = std::size_t{64} << 20;
 class RecordLineReader {
  public:
   // A file of the folder (`ops` null: the real file system). Only a plain
-  // file is read: anything else gives no lines and an error Status.
+  // file is read: anything else gives no lines and an error Status. Lines
+  // past the first `maxLines` are never split out of what is read.
   RecordLineReader(FileOps* ops, const std::string& folder, const std::string& name,
-                   std::size_t maxBytes = kMaxReadBytes);
+                   std::size_t maxBytes = kMaxReadBytes, std::size_t maxLines = kAllLines);
   explicit RecordLineReader(std::string_view text, std::size_t maxBytes = kMaxReadBytes);
   ~RecordLineReader();
   RecordLineReader(const RecordLineReader&) = delete;
