@@ -270,6 +270,14 @@ constexpr long long kExponentLimit = 100000;
 // count to bring such an exponent back into range.
 constexpr long long kPowerLimit = 1000000000000000;
 
+// The short reading's bounds: below 10^15 every whole number is exact in a
+// double, and so is every power of ten up to 10^22.
+constexpr int kFastDigits = 15;
+constexpr int kFastPlaces = 22;
+constexpr double kPowersOfTen[kFastPlaces + 1] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                  1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                                  1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
 }  // namespace
 
 float TextNumber(std::string_view text) {
@@ -278,14 +286,35 @@ float TextNumber(std::string_view text) {
   bool negative = false;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
 
-  // A text of a few plain digits and nothing more (a year, a typed whole
-  // number) is its whole number, exact in a double: what the full reading
-  // below gives it, without building its digits for strtod.
-  if (i < text.size() && text.size() - i <= 15) {
-    double whole = 0;
+  // Most numbers (every one a record file holds, every typed answer) have
+  // few digits and no exponent: a whole number of at most 15 digits over a
+  // power of ten up to 10^22 is two exact doubles, and their one correctly
+  // rounded division is the nearest double, as the full reading below finds.
+  {
+    std::uint64_t whole = 0;
+    int significant = 0;
+    int places = -1;  // digits after the point; -1 before it
+    bool anyDigit = false;
     std::size_t j = i;
-    while (j < text.size() && IsDigit(text[j])) whole = whole * 10 + (text[j++] - '0');
-    if (j == text.size()) return static_cast<float>(negative ? -whole : whole);
+    for (; j < text.size(); ++j) {
+      const unsigned digit = static_cast<unsigned char>(text[j]) - unsigned{'0'};
+      if (digit > 9) {
+        if (text[j] != '.' || places >= 0) break;
+        places = 0;
+        continue;
+      }
+      anyDigit = true;
+      if (whole != 0 || digit != 0) ++significant;
+      whole = whole * 10 + digit;
+      if (places >= 0) ++places;
+      if (significant > kFastDigits || places > kFastPlaces) break;
+    }
+    const bool exponent =
+        j < text.size() && (text[j] == 'E' || text[j] == 'e' || text[j] == 'D' || text[j] == 'd');
+    if (anyDigit && significant <= kFastDigits && places <= kFastPlaces && !exponent) {
+      const double magnitude = static_cast<double>(whole) / kPowersOfTen[places > 0 ? places : 0];
+      return static_cast<float>(negative ? -magnitude : magnitude);
+    }
   }
 
   // value = 0.<digits> x 10^exponent, leading zeros left out.
