@@ -15,6 +15,8 @@
 namespace {
 
 constexpr int kLinesPerEntry = 4;
+// Room for an entry's lines as the game writes them (a name and three numbers).
+constexpr std::size_t kEntryBytes = 64;
 // The columns of the table screen; names run from column 1 after the place.
 constexpr int kSharesColumn = 32;
 constexpr int kYearColumn = 44;
@@ -39,16 +41,16 @@ void LoadHighScores(Game& g, const std::string& fileName) {
 }
 
 Status SaveHighScores(Game& g, const std::string& fileName) {
-  std::vector<std::string> lines;
-  lines.reserve(kLinesPerEntry * kHighScoreEntries);
+  std::string text;
+  text.reserve(kHighScoreEntries * kEntryBytes);
   for (int i = 1; i <= kHighScoreEntries; ++i) {
     const HighScoreEntry& e = g.state.highScores.entry[i];
-    lines.push_back(e.name);
-    lines.push_back(RecordNumberLine(e.perDay));
-    lines.push_back(RecordNumberLine(e.year));
-    lines.push_back(RecordNumberLine(e.shares));
+    AppendRecordLine(text, e.name);
+    AppendRecordNumberLine(text, e.perDay);
+    AppendRecordNumberLine(text, e.year);
+    AppendRecordNumberLine(text, e.shares);
   }
-  return WriteRecordFile(g.fileOps, g.dataDir, fileName, lines);
+  return WriteRecordText(g.fileOps, g.dataDir, fileName, text);
 }
 
 void InsertHighScore(Game& g, const HighScoreEntry& candidate) {

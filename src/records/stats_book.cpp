@@ -13,6 +13,8 @@
 namespace {
 
 constexpr int kLinesPerSlot = 2;
+// Room for a slot's lines as the game writes them (a holder and a number).
+constexpr std::size_t kSlotBytes = 64;
 // Set in play, not at the end: the records a game keeps from its own days.
 constexpr int kInPlaySlots[] = {kHighestPriceStat, kHighestDividendStat, kBestDividendPeriodStat};
 // A least-money record below this is a book that never had one.
@@ -51,13 +53,13 @@ void ReloadStats(Game& g) {
 }
 
 Status SaveStats(Game& g) {
-  std::vector<std::string> lines;
-  lines.reserve(kLinesPerSlot * kStatsSlots);
+  std::string text;
+  text.reserve(kStatsSlots * kSlotBytes);
   for (int k = 1; k <= kStatsSlots; ++k) {
-    lines.push_back(g.state.stats.slot[k].holder);
-    lines.push_back(RecordNumberLine(g.state.stats.slot[k].value));
+    AppendRecordLine(text, g.state.stats.slot[k].holder);
+    AppendRecordNumberLine(text, g.state.stats.slot[k].value);
   }
-  return WriteRecordFile(g.fileOps, g.dataDir, kStatsFile, lines);
+  return WriteRecordText(g.fileOps, g.dataDir, kStatsFile, text);
 }
 
 void ComputeAverageProfit(Game& g) {
