@@ -193,24 +193,28 @@ TEST(TextNumber, ShortDecimalsReadAsTheLibraryReadsThem) {
 }
 
 // Where a reading's double is one step off, the float shows it only near a
-// point half-way between two floats: decimals of up to 15 digits closest to
-// those points, on both sides of the short reading's bounds.
-TEST(TextNumber, ShortDecimalsNearHalfWayPointsReadAsTheLibraryReadsThem) {
+// point half-way between two floats: decimals of 8 to 17 digits closest to
+// those points, with and without an exponent, on both sides of the short
+// reading's bounds.
+TEST(TextNumber, DecimalsNearHalfWayPointsReadAsTheLibraryReadsThem) {
   std::mt19937 random(1224);
-  std::uniform_real_distribution<float> power(-9, 9);
-  for (int i = 0; i < 40000; ++i) {
+  std::uniform_real_distribution<float> power(-30, 38);
+  for (int i = 0; i < 30000; ++i) {
     const float f = std::pow(10.0f, power(random));
     const double halfway = (double(f) + double(std::nextafter(f, 2 * f))) / 2;
     for (int digits = 8; digits <= 17; ++digits) {
       const int places = digits - 1 - static_cast<int>(std::floor(std::log10(halfway)));
-      if (places < 0 || places > 24) continue;
       for (double near : {std::nextafter(halfway, 0.0), halfway, std::nextafter(halfway, 1e300)}) {
-        char text[64];
-        std::snprintf(text, sizeof text, "%.*f", places, near);
-        const float expected = static_cast<float>(std::strtod(text, nullptr));
-        ASSERT_EQ(std::bit_cast<std::uint32_t>(TextNumber(text)),
-                  std::bit_cast<std::uint32_t>(expected))
-            << '"' << text << '"';
+        char texts[2][64];
+        std::snprintf(texts[0], sizeof texts[0], "%.*E", digits - 1, near);
+        std::snprintf(texts[1], sizeof texts[1], "%.*f", places, near);
+        for (const char* text : texts) {
+          if (text == texts[1] && (places < 0 || places > 24)) continue;
+          const float expected = static_cast<float>(std::strtod(text, nullptr));
+          ASSERT_EQ(std::bit_cast<std::uint32_t>(TextNumber(text)),
+                    std::bit_cast<std::uint32_t>(expected))
+              << '"' << text << '"';
+        }
       }
     }
   }
