@@ -271,11 +271,10 @@ std::vector<std::string> SplitRecordLines(std::string_view text, std::size_t max
 
 RecordLineReader::RecordLineReader(FileOps* ops, const std::string& folder, const std::string& name,
                                    std::size_t maxBytes, std::size_t maxLines)
-    : ops_(&Ops(ops)), maxBytes_(maxBytes), splitter_(maxLines, [this](std::string&& line) {
-        ready_.push_back(std::move(line));
-        return true;
-      }) {
-  ready_.reserve(std::min(maxLines, kReservedLines));
+    : ops_(&Ops(ops)),
+      maxBytes_(maxBytes),
+      maxLines_(maxLines),
+      splitter_(maxLines, [this](std::string&& line) { return Take(std::move(line)); }) {
   // Only a plain file is read: a folder, a pipe or a device in its place
   // reads as a missing file instead of blocking or never ending.
   fd_ = ops_->Open(FolderFile(folder, name).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0);
@@ -292,10 +291,9 @@ RecordLineReader::RecordLineReader(FileOps* ops, const std::string& folder, cons
 }
 
 RecordLineReader::RecordLineReader(std::string_view text, std::size_t maxBytes)
-    : text_(text), maxBytes_(maxBytes), splitter_(kAllLines, [this](std::string&& line) {
-        ready_.push_back(std::move(line));
-        return true;
-      }) {}
+    : text_(text),
+      maxBytes_(maxBytes),
+      splitter_(kAllLines, [this](std::string&& line) { return Take(std::move(line)); }) {}
 
 RecordLineReader::~RecordLineReader() {
   if (fd_ >= 0) ops_->Close(fd_);
@@ -332,6 +330,12 @@ bool RecordLineReader::ReadPiece() {
   return got > 0;
 }
 
+bool RecordLineReader::Take(std::string&& line) {
+  if (take_ != nullptr) return (*take_)(std::move(line));
+  ready_.push_back(std::move(line));
+  return true;
+}
+
 bool RecordLineReader::Next(std::string* line) {
   while (next_ == ready_.size() && !ended_) {
     // Every line read so far is taken: their places serve the next piece.
@@ -345,6 +349,8 @@ bool RecordLineReader::Next(std::string* line) {
 }
 
 std::vector<std::string> RecordLineReader::Rest() {
+  // A record file's lines are known in number; a longer file grows as read.
+  ready_.reserve(std::min(maxLines_, kReservedLines));
   while (!ended_) ReadPiece();
   ready_.erase(ready_.begin(), ready_.begin() + static_cast<std::ptrdiff_t>(next_));
   next_ = 0;
@@ -359,29 +365,44 @@ std::vector<std::string> ReadRecordLines(FileOps* ops, const std::string& folder
   return reader.Rest();
 }
 
+void RecordLineReader::ForEach(const std::function<bool(std::string&&)>& take) {
+  while (next_ < ready_.size()) {
+    if (!take(std::move(ready_[next_++]))) return;
+  }
+  // The lines of the rest go straight from the splitter to `take`.
+  take_ = &take;
+  while (!ended_) ReadPiece();
+  take_ = nullptr;
+}
+
 void ForEachRecordLine(FileOps* ops, const std::string& folder, const std::string& name,
                        const std::function<bool(std::string&&)>& take) {
   RecordLineReader reader(ops, folder, name);
-  std::string line;
-  while (reader.Next(&line) && take(std::move(line))) {
-  }
+  reader.ForEach(take);
 }
 
 std::string RecordText(const std::vector<std::string>& lines, int n) {
   if (n < 1 || n > static_cast<int>(lines.size())) return "";
-  const std::string& line = lines[n - 1];
+  return RecordText(lines[n - 1]);
+}
+
+std::string RecordText(std::string_view line) {
   const std::size_t start = line.find_first_not_of(' ');
   if (start == std::string::npos) return "";
   // Longer than any name or holder the game writes; a longer one is damage,
   // and would only scroll the tables off the screen.
-  return line.substr(start, kMaxLineLength);
+  return std::string(line.substr(start, kMaxLineLength));
 }
 
 float RecordNumber(const std::vector<std::string>& lines, int n) {
   if (n < 1 || n > static_cast<int>(lines.size())) return 0;
+  return RecordNumber(lines[n - 1]);
+}
+
+float RecordNumber(std::string_view line) {
   // A number beyond the float range is damage; kept, it would be written as
   // a text that no longer reads back as a number.
-  const float value = TextNumber(lines[n - 1]);
+  const float value = TextNumber(line);
   return std::isfinite(value) ? value : 0;
 }
 

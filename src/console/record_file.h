@@ -105,21 +105,27 @@ class RecordLineReader {
   bool Next(std::string* line);
   // Every line not yet taken, read to the end at once.
   std::vector<std::string> Rest();
+  // Every line not yet taken, handed to `take` as it is read (`take`
+  // returns false to stop).
+  void ForEach(const std::function<bool(std::string&&)>& take);
   // Whether the file went on past `maxBytes` (its lines beyond were not read).
   bool Cut() const { return cut_; }
 
  private:
   bool ReadPiece();
+  bool Take(std::string&& line);
   FileOps* ops_ = nullptr;
   int fd_ = -1;
   std::string_view text_;
   std::size_t maxBytes_;
+  std::size_t maxLines_ = kAllLines;
   std::size_t read_ = 0;
   bool ended_ = false;
   bool cut_ = false;
   Status status_;
   std::vector<std::string> ready_;  // lines of the pieces read, taken up to next_
   std::size_t next_ = 0;
+  const std::function<bool(std::string&&)>* take_ = nullptr;  // ForEach's, while it reads
   LineSplitter splitter_;
 };
 
@@ -193,6 +199,9 @@ inline constexpr const char* kLockFile = "TICKR4.LCK";
 // or 0.
 std::string RecordText(const std::vector<std::string>& lines, int n);
 float RecordNumber(const std::vector<std::string>& lines, int n);
+// The same for a line itself.
+std::string RecordText(std::string_view line);
+float RecordNumber(std::string_view line);
 // A number as a record file holds it: the number text form, trailing blank
 // included.
 std::string RecordNumberLine(float value);

@@ -23,13 +23,17 @@ constexpr float kLeastMoneyStart = 30000;  // pence
 
 // The slots of the book as the file holds them, the least-money rule applied.
 decltype(StatsBook::slot) ReadSlots(Game& g) {
-  const std::vector<std::string> lines =
-      ReadRecordLines(g.fileOps, g.dataDir, kStatsFile, kLinesPerSlot * kStatsSlots);
-  decltype(StatsBook::slot) slots{};
-  for (int k = 1; k <= kStatsSlots; ++k) {
-    slots[k].holder = RecordText(lines, kLinesPerSlot * k - 1);
-    slots[k].value = RecordNumber(lines, kLinesPerSlot * k);
-  }
+  decltype(StatsBook::slot) slots{};  // a line the file lacks reads as "" or 0
+  int n = 0;                          // lines read
+  ForEachRecordLine(g.fileOps, g.dataDir, kStatsFile, [&](std::string&& line) {
+    StatsSlot& slot = slots[n / kLinesPerSlot + 1];
+    if (n % kLinesPerSlot == 0) {
+      slot.holder = RecordText(line);
+    } else {
+      slot.value = RecordNumber(line);
+    }
+    return ++n < kLinesPerSlot * kStatsSlots;
+  });
   StatsSlot& least = slots[kLeastMoneyStat];
   if (least.value < kLeastMoneyFloor) least.value = kLeastMoneyStart;
   return slots;
