@@ -280,6 +280,30 @@ constexpr double kPowersOfTen[kExactPower + 1] = {1e0,  1e1,  1e2,  1e3,  1e4,  
                                                   1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                                   1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
+// 0.<digits of `whole`, then of `fraction`> x 10^exponent, the first digit
+// not 0, rounded by the C library. Kept apart from the short reading, which
+// most numbers take, so that its frame does not hold this one's buffer.
+[[gnu::noinline]] double NearestDouble(std::string_view whole, std::string_view fraction,
+                                       long long exponent) {
+  // "0.<digits>e<exponent>", built in place.
+  char normal[2 + kKeptDigits + 1 + 1 + 24];
+  char* out = normal;
+  *out++ = '0';
+  *out++ = '.';
+  const std::size_t fromWhole = std::min(whole.size(), kKeptDigits);
+  const std::size_t fromFraction = std::min(fraction.size(), kKeptDigits - fromWhole);
+  out = std::copy_n(whole.data(), fromWhole, out);
+  out = std::copy_n(fraction.data(), fromFraction, out);
+  const bool sticky = whole.find_first_not_of('0', fromWhole) != std::string_view::npos ||
+                      fraction.find_first_not_of('0', fromFraction) != std::string_view::npos;
+  if (sticky) *out++ = '1';
+  exponent = std::clamp(exponent, -kExponentLimit, kExponentLimit);
+  *out++ = 'e';
+  out = std::to_chars(out, normal + sizeof normal - 1, exponent).ptr;
+  *out = '\0';
+  return std::strtod(normal, nullptr);
+}
+
 }  // namespace
 
 float TextNumber(std::string_view text) {
@@ -338,23 +362,7 @@ float TextNumber(std::string_view text) {
     const double exact = static_cast<double>(digits);
     magnitude = scale >= 0 ? exact * kPowersOfTen[scale] : exact / kPowersOfTen[-scale];
   } else {
-    // "0.<digits>e<exponent>", built in place for the C library to round.
-    char normal[2 + kKeptDigits + 1 + 1 + 24];
-    char* out = normal;
-    *out++ = '0';
-    *out++ = '.';
-    const std::size_t fromWhole = std::min(whole.size(), kKeptDigits);
-    const std::size_t fromFraction = std::min(fraction.size(), kKeptDigits - fromWhole);
-    out = std::copy_n(whole.data(), fromWhole, out);
-    out = std::copy_n(fraction.data(), fromFraction, out);
-    const bool sticky = whole.find_first_not_of('0', fromWhole) != std::string_view::npos ||
-                        fraction.find_first_not_of('0', fromFraction) != std::string_view::npos;
-    if (sticky) *out++ = '1';
-    exponent = std::clamp(exponent, -kExponentLimit, kExponentLimit);
-    *out++ = 'e';
-    out = std::to_chars(out, normal + sizeof normal - 1, exponent).ptr;
-    *out = '\0';
-    magnitude = std::strtod(normal, nullptr);
+    magnitude = NearestDouble(whole, fraction, exponent);
   }
   return static_cast<float>(negative ? -magnitude : magnitude);
 }
