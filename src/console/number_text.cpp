@@ -86,6 +86,8 @@ char* FixedChars(char* first, char* last, float magnitude, int places) {
 }
 
 constexpr int kSignificant = 7;
+// Below this a whole number has at most seven digits: no exponent form.
+constexpr float kWholeLimit = 1e7f;
 
 // The seven significant digits of a finite, non-zero magnitude, rounded as
 // the game rounds; gives the power of ten of the first digit.
@@ -120,8 +122,30 @@ int SevenDigits(float magnitude, char (&digits)[kSignificant]) {
 }  // namespace
 
 std::string NumberText(float value) {
-  if (!std::isfinite(value)) return NotFiniteText(value);
-  if (value == 0) return " 0";  // -0 too: zero is never signed
+  std::string text;
+  AppendNumberText(text, value);
+  return text;
+}
+
+void AppendNumberText(std::string& out, float value) {
+  if (!std::isfinite(value)) {
+    out += NotFiniteText(value);
+    return;
+  }
+  if (value == 0) {
+    out += " 0";  // -0 too: zero is never signed
+    return;
+  }
+  // A whole number below ten million, as years, shares and most money are,
+  // is its digits as they stand.
+  if (std::fabs(value) < kWholeLimit && value == std::trunc(value)) {
+    char text[16];
+    text[0] = value < 0 ? '-' : ' ';
+    const char* end =
+        std::to_chars(text + 1, text + sizeof text, std::abs(static_cast<long>(value))).ptr;
+    out.append(text, static_cast<std::size_t>(end - text));
+    return;
+  }
 
   char digits[kSignificant];
   const int power = SevenDigits(std::fabs(value), digits);
@@ -156,7 +180,7 @@ std::string NumberText(float value) {
       for (int i = before; i < count; ++i) text[n++] = digits[i];
     }
   }
-  return std::string(text, static_cast<std::size_t>(n));
+  out.append(text, static_cast<std::size_t>(n));
 }
 
 namespace {
