@@ -279,10 +279,36 @@ std::string FormattedText(std::string_view format, float value) {
 
 namespace {
 
-// The end of the run of digits from `pos`.
-std::size_t DigitsEnd(std::string_view text, std::size_t pos) {
-  while (pos < text.size() && static_cast<unsigned char>(text[pos]) - unsigned{'0'} <= 9) ++pos;
-  return pos;
+// Classes of characters a number is read by: a flag for each character code.
+struct CharClass {
+  unsigned char member[256];
+};
+
+constexpr CharClass ClassOf(std::string_view members) {
+  CharClass c{};
+  for (char m : members) c.member[static_cast<unsigned char>(m)] = 1;
+  return c;
+}
+
+constexpr CharClass kLeadingBlank = ClassOf(" \t\n");
+constexpr CharClass kSign = ClassOf("+-");
+constexpr CharClass kDigit = ClassOf("0123456789");
+constexpr CharClass kExponentLetter = ClassOf("EeDd");
+
+bool Is(const CharClass& c, char ch) {
+  return c.member[static_cast<unsigned char>(ch)] != 0;
+}
+
+// A run of digits: where it ends, and `digits` with the run's digits taken
+// on as further digits of a whole number (exact while it has at most 15).
+struct DigitRun {
+  const char* end;
+  std::uint64_t digits;
+};
+
+DigitRun ReadDigits(const char* p, const char* end, std::uint64_t digits) {
+  for (; p != end && Is(kDigit, *p); ++p) digits = digits * 10 + static_cast<unsigned>(*p - '0');
+  return {p, digits};
 }
 
 // Significant digits passed on to the converter. Past this many, only
@@ -331,30 +357,44 @@ constexpr double kPowersOfTen[kExactPower + 1] = {1e0,  1e1,  1e2,  1e3,  1e4,  
 }  // namespace
 
 float TextNumber(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n')) ++i;
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  while (p != end && Is(kLeadingBlank, *p)) ++p;
   bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  if (p != end && Is(kSign, *p)) negative = *p++ == '-';
 
-  const std::size_t wholeStart = i;
-  i = DigitsEnd(text, i);
-  std::string_view whole = text.substr(wholeStart, i - wholeStart);
+  // The digits before and after the point, read once: as spans, and as one
+  // whole number while there are few enough of them for it to be exact.
+  DigitRun run = ReadDigits(p, end, 0);
+  std::string_view whole(p, static_cast<std::size_t>(run.end - p));
   std::string_view fraction;
-  if (i < text.size() && text[i] == '.') {
-    const std::size_t fractionStart = ++i;
-    i = DigitsEnd(text, i);
-    fraction = text.substr(fractionStart, i - fractionStart);
+  p = run.end;
+  if (p != end && *p == '.') {
+    run = ReadDigits(++p, end, run.digits);
+    fraction = std::string_view(p, static_cast<std::size_t>(run.end - p));
+    p = run.end;
   }
+  std::uint64_t digits = run.digits;
   if (whole.empty() && fraction.empty()) return 0;
+  const bool exponentLetter = p != end && Is(kExponentLetter, *p);
+
+  if (!exponentLetter && whole.size() + fraction.size() <= kExactDigits) {
+    // Most numbers (every one a record file holds, every typed answer): the
+    // digits are an exact double, and so is the power of ten, so their one
+    // correctly rounded quotient is the nearest double.
+    const double magnitude =
+        static_cast<double>(digits) / kPowersOfTen[static_cast<int>(fraction.size())];
+    return static_cast<float>(negative ? -magnitude : magnitude);
+  }
 
   // An exponent counts only with at least one digit after its letter.
   long long power = 0;
-  if (i < text.size() && (text[i] == 'E' || text[i] == 'e' || text[i] == 'D' || text[i] == 'd')) {
-    std::size_t j = i + 1;
+  if (exponentLetter) {
+    ++p;
     bool powerNegative = false;
-    if (j < text.size() && (text[j] == '+' || text[j] == '-')) powerNegative = text[j++] == '-';
-    for (; j < text.size() && static_cast<unsigned char>(text[j]) - unsigned{'0'} <= 9; ++j) {
-      if (power < kPowerLimit) power = power * 10 + (text[j] - '0');
+    if (p != end && Is(kSign, *p)) powerNegative = *p++ == '-';
+    for (; p != end && Is(kDigit, *p); ++p) {
+      if (power < kPowerLimit) power = power * 10 + (*p - '0');
     }
     if (powerNegative) power = -power;
   }
@@ -377,10 +417,8 @@ float TextNumber(std::string_view text) {
   const long long scale =
       exponent - static_cast<long long>(count);  // of the digits as a whole number
   if (count <= kExactDigits && scale >= -kExactPower && scale <= kExactPower) {
-    // Most numbers (every one a record file holds, every typed answer): the
-    // digits are an exact double, and so is the power of ten, so their one
-    // correctly rounded product or quotient is the nearest double.
-    std::uint64_t digits = 0;
+    // The same with an exponent, by a product or a quotient.
+    digits = 0;
     for (char c : whole) digits = digits * 10 + static_cast<unsigned>(c - '0');
     for (char c : fraction) digits = digits * 10 + static_cast<unsigned>(c - '0');
     const double exact = static_cast<double>(digits);
