@@ -32,6 +32,22 @@ void NextRow(Screen& s) {
   ++s.scrolls;
 }
 
+// A text that reaches column 80: character by character, moving to the next
+// row (and scrolling) past it. Kept apart from WriteRaw so that the common
+// case of a text that fits saves and restores no registers for it.
+[[gnu::noinline]] void WriteWrapping(Screen& s, std::string_view text) {
+  for (char ch : text) {
+    CellAt(s, s.row, s.col) =
+        Cell{static_cast<unsigned char>(ch), static_cast<unsigned char>(s.colour)};
+    if (s.col == kScreenCols) {
+      NextRow(s);
+      MarkRow(s, s.row);
+    } else {
+      ++s.col;
+    }
+  }
+}
+
 }  // namespace
 
 void PresentScreen(Console& con) {
@@ -49,11 +65,12 @@ void ClearScreen(Console& con) {
   // A row is filled with four blanks at a time, held in a register: a row
   // of blanks built on the stack and copied is read back in wider pieces
   // than it was stored in, which stalls the copy.
+  // The four are one blank's two bytes repeated, made by a multiplication.
   const Cell blank{' ', static_cast<unsigned char>(s.colour)};
-  Cell four[4] = {blank, blank, blank, blank};
-  std::uint64_t blanks;
-  static_assert(sizeof four == sizeof blanks && kScreenCols % 4 == 0);
-  std::memcpy(&blanks, four, sizeof blanks);
+  std::uint16_t one;
+  static_assert(sizeof blank == sizeof one && kScreenCols % 4 == 0);
+  std::memcpy(&one, &blank, sizeof one);
+  const std::uint64_t blanks = one * 0x0001000100010001ull;
   const std::uint32_t rows = s.colour == s.blankColour ? s.writtenRows : ~0u;
   for (std::uint32_t left = rows & ((1u << kScreenRows) - 1); left != 0; left &= left - 1) {
     Cell* row = s.cells[std::countr_zero(left)];
@@ -79,27 +96,17 @@ void Locate(Console& con, int row, int col) {
 
 void WriteRaw(Console& con, std::string_view text) {
   Screen& s = con.screen;
-  // What fits on the rest of the row goes in at once; a text that reaches
-  // column 80 goes on character by character.
+  // What fits on the rest of the row goes in at once.
   if (text.empty()) return;
   MarkRow(s, s.row);
-  if (static_cast<int>(text.size()) < kScreenCols - s.col + 1) {
-    Cell* cell = &CellAt(s, s.row, s.col);
-    const auto colour = static_cast<unsigned char>(s.colour);
-    for (char ch : text) *cell++ = Cell{static_cast<unsigned char>(ch), colour};
-    s.col += static_cast<int>(text.size());
+  if (static_cast<int>(text.size()) >= kScreenCols - s.col + 1) {
+    WriteWrapping(s, text);
     return;
   }
-  for (char ch : text) {
-    CellAt(s, s.row, s.col) =
-        Cell{static_cast<unsigned char>(ch), static_cast<unsigned char>(s.colour)};
-    if (s.col == kScreenCols) {
-      NextRow(s);
-      MarkRow(s, s.row);
-    } else {
-      ++s.col;
-    }
-  }
+  Cell* cell = &CellAt(s, s.row, s.col);
+  const auto colour = static_cast<unsigned char>(s.colour);
+  for (char ch : text) *cell++ = Cell{static_cast<unsigned char>(ch), colour};
+  s.col += static_cast<int>(text.size());
 }
 
 void PrintText(Console& con, std::string_view text) {
