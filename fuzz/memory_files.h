@@ -29,7 +29,7 @@ class MemoryFiles : public FileOps {
     const bool exists = file != files.end();
     if ((flags & O_CREAT) != 0 && (flags & O_EXCL) != 0 && exists) return Fail(EEXIST);
     if (!exists && (flags & O_CREAT) == 0) return Fail(ENOENT);
-    if (!exists) file = files.emplace(path, std::string()).first;
+    if (!exists) file = Make(path);
     if ((flags & O_TRUNC) != 0) file->second.clear();
     return Add(path, false);
   }
@@ -50,7 +50,7 @@ class MemoryFiles : public FileOps {
     if (h == nullptr || h->folder) return Fail(EBADF);
     auto file = files.find(h->path);
     // Written after a remove: the bytes go to a file under the name again.
-    if (file == files.end()) file = files.emplace(h->path, std::string()).first;
+    if (file == files.end()) file = Make(h->path.c_str());
     file->second.append(static_cast<const char*>(data), size);
     return static_cast<long>(size);
   }
@@ -85,6 +85,7 @@ class MemoryFiles : public FileOps {
     const auto old = files.find(std::string_view(to));
     if (old != files.end()) {
       old->second.swap(node.mapped());
+      spare_ = std::move(node);
     } else {
       node.key() = to;
       files.insert(std::move(node));
@@ -94,7 +95,7 @@ class MemoryFiles : public FileOps {
   int Unlink(const char* path) override {
     const auto file = files.find(std::string_view(path));
     if (file == files.end()) return Fail(ENOENT);
-    files.erase(file);
+    spare_ = files.extract(file);
     return 0;
   }
   std::vector<std::string> List(const char* folder) override {
@@ -142,5 +143,15 @@ class MemoryFiles : public FileOps {
     if (fd < kFirstFd || i >= handles_.size() || !handles_[i].open) return nullptr;
     return &handles_[i];
   }
+  using Files = decltype(files);
+  // A new empty file, in the place of the last one replaced or removed: a
+  // save that replaces a file allocates nothing for its name or bytes.
+  Files::iterator Make(const char* path) {
+    if (spare_.empty()) return files.emplace(path, std::string()).first;
+    spare_.key().assign(path);
+    spare_.mapped().clear();
+    return files.insert(std::move(spare_)).position;
+  }
   std::vector<Handle> handles_;
+  Files::node_type spare_;
 };

@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
+#include <random>
 #include <string>
 
 namespace {
@@ -158,6 +163,61 @@ TEST(TextNumber, LongTextsAreReadWhole) {
   const std::string halfway = "1.00000005960464488641292746251565404236316680908203125";
   EXPECT_EQ(TextNumber(halfway + std::string(5000, '0')), 1.0f);
   EXPECT_EQ(TextNumber(halfway + std::string(5000, '0') + "1"), 1.0f + 0x1p-23f);
+}
+
+// Short decimals take a reading of their own (a whole number over a power of
+// ten); it must give, to the bit, what the C library reads, on both sides of
+// its bounds of 15 digits and 22 places.
+TEST(TextNumber, ShortDecimalsReadAsTheLibraryReadsThem) {
+  std::mt19937_64 random(20261224);
+  const auto upTo = [&random](int n) { return static_cast<int>(random() % (n + 1)); };
+  const char* const tails[] = {"", " ", "  ", "x", ".", "E", "e+", "E3", "e-12", ",5"};
+  for (int i = 0; i < 200000; ++i) {
+    std::string text(static_cast<std::size_t>(upTo(1)), ' ');
+    if (upTo(2) == 0) text += upTo(1) == 0 ? '-' : '+';
+    text.append(static_cast<std::size_t>(upTo(3)), '0');  // leading zeros count for nothing
+    const int digits = 1 + upTo(17);
+    const int point = upTo(4) == 0 ? -1 : upTo(digits + 24);
+    for (int d = 0; d < std::max(digits, point); ++d) {
+      if (d == point) text += '.';
+      text += static_cast<char>(d < digits ? '0' + upTo(9) : '0');
+    }
+    if (point == std::max(digits, point)) text += '.';
+    const std::string tail = tails[upTo(9)];
+    const std::string whole = text + tail;
+    const float expected = static_cast<float>(std::strtod(whole.c_str(), nullptr));
+    ASSERT_EQ(std::bit_cast<std::uint32_t>(TextNumber(whole)),
+              std::bit_cast<std::uint32_t>(expected))
+        << '"' << whole << '"';
+  }
+}
+
+// Where a reading's double is one step off, the float shows it only near a
+// point half-way between two floats: decimals of 8 to 17 digits closest to
+// those points, with and without an exponent, on both sides of the short
+// reading's bounds.
+TEST(TextNumber, DecimalsNearHalfWayPointsReadAsTheLibraryReadsThem) {
+  std::mt19937 random(1224);
+  std::uniform_real_distribution<float> power(-30, 38);
+  for (int i = 0; i < 30000; ++i) {
+    const float f = std::pow(10.0f, power(random));
+    const double halfway = (double(f) + double(std::nextafter(f, 2 * f))) / 2;
+    for (int digits = 8; digits <= 17; ++digits) {
+      const int places = digits - 1 - static_cast<int>(std::floor(std::log10(halfway)));
+      for (double near : {std::nextafter(halfway, 0.0), halfway, std::nextafter(halfway, 1e300)}) {
+        char texts[2][64];
+        std::snprintf(texts[0], sizeof texts[0], "%.*E", digits - 1, near);
+        std::snprintf(texts[1], sizeof texts[1], "%.*f", places, near);
+        for (const char* text : texts) {
+          if (text == texts[1] && (places < 0 || places > 24)) continue;
+          const float expected = static_cast<float>(std::strtod(text, nullptr));
+          ASSERT_EQ(std::bit_cast<std::uint32_t>(TextNumber(text)),
+                    std::bit_cast<std::uint32_t>(expected))
+              << '"' << text << '"';
+        }
+      }
+    }
+  }
 }
 
 TEST(TextNumber, ReadsBackEveryNumberText) {

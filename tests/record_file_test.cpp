@@ -82,6 +82,9 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{
             "invalid line read whole as code page 437", "\xC2\xA3 \x9C\r\n", {"\xC2\xA3 \x9C"}},
         ReadCase{"each line judged alone", "\x9C\r\n\xC2\xA3\r\n", {"\x9C", "\x9C"}},
+        ReadCase{"ASCII between upper-half lines",
+                 "\xC2\xA3\r\nAnn\r\nB\xC2\xA3\r\n",
+                 {"\x9C", "Ann", "B\x9C"}},
         ReadCase{"character code page 437 lacks",
                  "a\xE2\x80\xAE"
                  "b\r\n",

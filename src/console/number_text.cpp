@@ -255,8 +255,10 @@ std::string FormattedText(std::string_view format, float value) {
 
 namespace {
 
-bool IsDigit(char c) {
-  return c >= '0' && c <= '9';
+// The end of the run of digits from `pos`.
+std::size_t DigitsEnd(std::string_view text, std::size_t pos) {
+  while (pos < text.size() && static_cast<unsigned char>(text[pos]) - unsigned{'0'} <= 9) ++pos;
+  return pos;
 }
 
 // Significant digits passed on to the converter. Past this many, only
@@ -270,6 +272,14 @@ constexpr long long kExponentLimit = 100000;
 // count to bring such an exponent back into range.
 constexpr long long kPowerLimit = 1000000000000000;
 
+// The short reading's bounds: below 10^15 every whole number is exact in a
+// double, and so is every power of ten up to 10^22.
+constexpr std::size_t kExactDigits = 15;
+constexpr long long kExactPower = 22;
+constexpr double kPowersOfTen[kExactPower + 1] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                  1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                                  1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
 }  // namespace
 
 float TextNumber(std::string_view text) {
@@ -278,67 +288,69 @@ float TextNumber(std::string_view text) {
   bool negative = false;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
 
-  // A text of a few plain digits and nothing more (a year, a typed whole
-  // number) is its whole number, exact in a double: what the full reading
-  // below gives it, without building its digits for strtod.
-  if (i < text.size() && text.size() - i <= 15) {
-    double whole = 0;
-    std::size_t j = i;
-    while (j < text.size() && IsDigit(text[j])) whole = whole * 10 + (text[j++] - '0');
-    if (j == text.size()) return static_cast<float>(negative ? -whole : whole);
-  }
-
-  // value = 0.<digits> x 10^exponent, leading zeros left out.
-  std::string digits;
-  long long exponent = 0;
-  bool sticky = false;
-  bool anyDigit = false;
-  const auto take = [&](char c, bool beforePoint) {
-    anyDigit = true;
-    if (digits.empty() && c == '0') {
-      if (!beforePoint) --exponent;
-      return;
-    }
-    if (digits.size() < kKeptDigits) {
-      digits.push_back(c);
-    } else if (c != '0') {
-      sticky = true;
-    }
-    if (beforePoint) ++exponent;
-  };
-  while (i < text.size() && IsDigit(text[i])) take(text[i++], true);
+  const std::size_t wholeStart = i;
+  i = DigitsEnd(text, i);
+  std::string_view whole = text.substr(wholeStart, i - wholeStart);
+  std::string_view fraction;
   if (i < text.size() && text[i] == '.') {
-    ++i;
-    while (i < text.size() && IsDigit(text[i])) take(text[i++], false);
+    const std::size_t fractionStart = ++i;
+    i = DigitsEnd(text, i);
+    fraction = text.substr(fractionStart, i - fractionStart);
   }
-  if (!anyDigit) return 0;
+  if (whole.empty() && fraction.empty()) return 0;
 
   // An exponent counts only with at least one digit after its letter.
+  long long power = 0;
   if (i < text.size() && (text[i] == 'E' || text[i] == 'e' || text[i] == 'D' || text[i] == 'd')) {
     std::size_t j = i + 1;
-    bool expNegative = false;
-    if (j < text.size() && (text[j] == '+' || text[j] == '-')) expNegative = text[j++] == '-';
-    if (j < text.size() && IsDigit(text[j])) {
-      long long power = 0;
-      while (j < text.size() && IsDigit(text[j])) {
-        if (power < kPowerLimit) power = power * 10 + (text[j] - '0');
-        ++j;
-      }
-      exponent += expNegative ? -power : power;
+    bool powerNegative = false;
+    if (j < text.size() && (text[j] == '+' || text[j] == '-')) powerNegative = text[j++] == '-';
+    for (; j < text.size() && static_cast<unsigned char>(text[j]) - unsigned{'0'} <= 9; ++j) {
+      if (power < kPowerLimit) power = power * 10 + (text[j] - '0');
     }
+    if (powerNegative) power = -power;
   }
 
+  // value = 0.<significant digits> x 10^exponent, leading zeros left out:
+  // the digits are `whole` then `fraction`, after the zeros that lead them.
+  long long exponent = power;
+  const std::size_t wholeZeros = std::min(whole.find_first_not_of('0'), whole.size());
+  whole.remove_prefix(wholeZeros);
+  if (whole.empty()) {
+    const std::size_t fractionZeros = std::min(fraction.find_first_not_of('0'), fraction.size());
+    fraction.remove_prefix(fractionZeros);
+    exponent -= static_cast<long long>(fractionZeros);
+  }
+  exponent += static_cast<long long>(whole.size());
+  const std::size_t count = whole.size() + fraction.size();
+  if (count == 0) return negative ? -0.0f : 0.0f;
+
   double magnitude = 0;
-  if (!digits.empty()) {
-    if (sticky) digits.push_back('1');
-    if (exponent > kExponentLimit) exponent = kExponentLimit;
-    if (exponent < -kExponentLimit) exponent = -kExponentLimit;
-    // "0.<digits>e<exponent>", built in place: no temporaries for each number.
+  const long long scale =
+      exponent - static_cast<long long>(count);  // of the digits as a whole number
+  if (count <= kExactDigits && scale >= -kExactPower && scale <= kExactPower) {
+    // Most numbers (every one a record file holds, every typed answer): the
+    // digits are an exact double, and so is the power of ten, so their one
+    // correctly rounded product or quotient is the nearest double.
+    std::uint64_t digits = 0;
+    for (char c : whole) digits = digits * 10 + static_cast<unsigned>(c - '0');
+    for (char c : fraction) digits = digits * 10 + static_cast<unsigned>(c - '0');
+    const double exact = static_cast<double>(digits);
+    magnitude = scale >= 0 ? exact * kPowersOfTen[scale] : exact / kPowersOfTen[-scale];
+  } else {
+    // "0.<digits>e<exponent>", built in place for the C library to round.
     char normal[2 + kKeptDigits + 1 + 1 + 24];
     char* out = normal;
     *out++ = '0';
     *out++ = '.';
-    out = std::copy(digits.begin(), digits.end(), out);
+    const std::size_t fromWhole = std::min(whole.size(), kKeptDigits);
+    const std::size_t fromFraction = std::min(fraction.size(), kKeptDigits - fromWhole);
+    out = std::copy_n(whole.data(), fromWhole, out);
+    out = std::copy_n(fraction.data(), fromFraction, out);
+    const bool sticky = whole.find_first_not_of('0', fromWhole) != std::string_view::npos ||
+                        fraction.find_first_not_of('0', fromFraction) != std::string_view::npos;
+    if (sticky) *out++ = '1';
+    exponent = std::clamp(exponent, -kExponentLimit, kExponentLimit);
     *out++ = 'e';
     out = std::to_chars(out, normal + sizeof normal - 1, exponent).ptr;
     *out = '\0';

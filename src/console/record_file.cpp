@@ -86,7 +86,7 @@ Status ErrnoStatus(int error) {
   return Status::Error(std::strerror(error));
 }
 
-bool WriteAll(FileOps& ops, int fd, const std::string& data) {
+bool WriteAll(FileOps& ops, int fd, std::string_view data) {
   std::size_t done = 0;
   while (done < data.size()) {
     const long n = ops.Write(fd, data.data() + done, data.size() - done);
@@ -209,13 +209,16 @@ LineSplitter::LineSplitter(std::size_t maxLines) : maxLines_(maxLines) {
 void LineSplitter::EndLine() {
   CutToLimit(line_);
   ++count_;
+  // A line of ASCII, which most are, reads the same in both.
+  std::string line = ascii_ ? std::move(line_) : LineToCp437(std::move(line_));
   if (take_) {
-    if (wanted_) wanted_ = take_(LineToCp437(std::move(line_)));
+    if (wanted_) wanted_ = take_(std::move(line));
   } else {
-    lines_.push_back(LineToCp437(std::move(line_)));
+    lines_.push_back(std::move(line));
   }
   line_.clear();
   open_ = false;
+  ascii_ = true;
 }
 
 bool LineSplitter::Feed(std::string_view bytes) {
@@ -223,6 +226,7 @@ bool LineSplitter::Feed(std::string_view bytes) {
   const char* const end = at + bytes.size();
   const char* lf = nullptr;
   const char* cr = nullptr;
+  const char* high = nullptr;  // the next byte of 128 or above, found once for the bytes
   while (at < end) {
     if (count_ >= maxLines_ || !wanted_) return false;
     const bool lfOfCrLf = afterCr_ && *at == '\n';
@@ -235,6 +239,9 @@ bool LineSplitter::Feed(std::string_view bytes) {
     const char* stop = NextLineEnd(at, end, lf, cr);
     if (stop > at) {
       open_ = true;
+      if (high == nullptr || high < at)
+        high = at + AsciiRunEnd(std::string_view(at, static_cast<std::size_t>(end - at)), 0);
+      if (high < stop) ascii_ = false;
       // One byte past the limit is kept so the cut can tell where a
       // character ends; the rest of an overlong line is dropped.
       const std::size_t room = kMaxLineBytes + 1 - std::min(line_.size(), kMaxLineBytes + 1);
@@ -252,6 +259,7 @@ std::vector<std::string> LineSplitter::Finish() {
   if (open_ && count_ < maxLines_ && wanted_) EndLine();
   line_.clear();
   open_ = false;
+  ascii_ = true;
   return std::move(lines_);
 }
 
@@ -263,10 +271,10 @@ std::vector<std::string> SplitRecordLines(std::string_view text, std::size_t max
 
 RecordLineReader::RecordLineReader(FileOps* ops, const std::string& folder, const std::string& name,
                                    std::size_t maxBytes, std::size_t maxLines)
-    : ops_(&Ops(ops)), maxBytes_(maxBytes), splitter_(maxLines, [this](std::string&& line) {
-        ready_.push_back(std::move(line));
-        return true;
-      }) {
+    : ops_(&Ops(ops)),
+      maxBytes_(maxBytes),
+      maxLines_(maxLines),
+      splitter_(maxLines, [this](std::string&& line) { return Take(std::move(line)); }) {
   // Only a plain file is read: a folder, a pipe or a device in its place
   // reads as a missing file instead of blocking or never ending.
   fd_ = ops_->Open(FolderFile(folder, name).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0);
@@ -283,10 +291,9 @@ RecordLineReader::RecordLineReader(FileOps* ops, const std::string& folder, cons
 }
 
 RecordLineReader::RecordLineReader(std::string_view text, std::size_t maxBytes)
-    : text_(text), maxBytes_(maxBytes), splitter_(kAllLines, [this](std::string&& line) {
-        ready_.push_back(std::move(line));
-        return true;
-      }) {}
+    : text_(text),
+      maxBytes_(maxBytes),
+      splitter_(kAllLines, [this](std::string&& line) { return Take(std::move(line)); }) {}
 
 RecordLineReader::~RecordLineReader() {
   if (fd_ >= 0) ops_->Close(fd_);
@@ -323,12 +330,31 @@ bool RecordLineReader::ReadPiece() {
   return got > 0;
 }
 
-bool RecordLineReader::Next(std::string* line) {
-  while (ready_.empty() && !ended_) ReadPiece();
-  if (ready_.empty()) return false;
-  *line = std::move(ready_.front());
-  ready_.pop_front();
+bool RecordLineReader::Take(std::string&& line) {
+  if (take_ != nullptr) return (*take_)(std::move(line));
+  ready_.push_back(std::move(line));
   return true;
+}
+
+bool RecordLineReader::Next(std::string* line) {
+  while (next_ == ready_.size() && !ended_) {
+    // Every line read so far is taken: their places serve the next piece.
+    ready_.clear();
+    next_ = 0;
+    ReadPiece();
+  }
+  if (next_ == ready_.size()) return false;
+  *line = std::move(ready_[next_++]);
+  return true;
+}
+
+std::vector<std::string> RecordLineReader::Rest() {
+  // A record file's lines are known in number; a longer file grows as read.
+  ready_.reserve(std::min(maxLines_, kReservedLines));
+  while (!ended_) ReadPiece();
+  ready_.erase(ready_.begin(), ready_.begin() + static_cast<std::ptrdiff_t>(next_));
+  next_ = 0;
+  return std::move(ready_);
 }
 
 std::vector<std::string> ReadRecordLines(FileOps* ops, const std::string& folder,
@@ -336,35 +362,47 @@ std::vector<std::string> ReadRecordLines(FileOps* ops, const std::string& folder
   // A file's lines past these are not even split: a table reads its own
   // lines whatever follows them.
   RecordLineReader reader(ops, folder, name, kMaxReadBytes, maxLines);
-  std::vector<std::string> lines;
-  std::string line;
-  while (lines.size() < maxLines && reader.Next(&line)) lines.push_back(std::move(line));
-  return lines;
+  return reader.Rest();
+}
+
+void RecordLineReader::ForEach(const std::function<bool(std::string&&)>& take) {
+  while (next_ < ready_.size()) {
+    if (!take(std::move(ready_[next_++]))) return;
+  }
+  // The lines of the rest go straight from the splitter to `take`.
+  take_ = &take;
+  while (!ended_) ReadPiece();
+  take_ = nullptr;
 }
 
 void ForEachRecordLine(FileOps* ops, const std::string& folder, const std::string& name,
                        const std::function<bool(std::string&&)>& take) {
   RecordLineReader reader(ops, folder, name);
-  std::string line;
-  while (reader.Next(&line) && take(std::move(line))) {
-  }
+  reader.ForEach(take);
 }
 
 std::string RecordText(const std::vector<std::string>& lines, int n) {
   if (n < 1 || n > static_cast<int>(lines.size())) return "";
-  const std::string& line = lines[n - 1];
+  return RecordText(lines[n - 1]);
+}
+
+std::string RecordText(std::string_view line) {
   const std::size_t start = line.find_first_not_of(' ');
   if (start == std::string::npos) return "";
   // Longer than any name or holder the game writes; a longer one is damage,
   // and would only scroll the tables off the screen.
-  return line.substr(start, kMaxLineLength);
+  return std::string(line.substr(start, kMaxLineLength));
 }
 
 float RecordNumber(const std::vector<std::string>& lines, int n) {
   if (n < 1 || n > static_cast<int>(lines.size())) return 0;
+  return RecordNumber(lines[n - 1]);
+}
+
+float RecordNumber(std::string_view line) {
   // A number beyond the float range is damage; kept, it would be written as
   // a text that no longer reads back as a number.
-  const float value = TextNumber(lines[n - 1]);
+  const float value = TextNumber(line);
   return std::isfinite(value) ? value : 0;
 }
 
@@ -374,23 +412,31 @@ std::string RecordNumberLine(float value) {
   return line;
 }
 
+void AppendRecordLine(std::string& text, std::string_view line) {
+  AppendCp437AsUtf8(text, line);
+  text.append("\r\n", 2);
+}
+
+void AppendRecordNumberLine(std::string& text, float value) {
+  // The number text form is ASCII: nothing to convert.
+  text.append(NumberText(value)).append(" \r\n", 3);
+}
+
 std::string RecordFileText(const std::vector<std::string>& lines) {
   std::string text;
   std::size_t size = 0;
   for (const std::string& line : lines) size += line.size() + 2;
   text.reserve(size);  // enough unless a line has upper-half characters
-  for (const std::string& line : lines) {
-    AppendCp437AsUtf8(text, line);
-    text.append("\r\n", 2);
-  }
+  for (const std::string& line : lines) AppendRecordLine(text, line);
   return text;
 }
 
 namespace {
 
-// Writes the text that `append` gives for each line, a piece at a time.
-Status WriteLines(FileOps* ops, const std::string& folder, const std::string& name,
-                  std::size_t count, const std::function<void(std::size_t, std::string&)>& append) {
+// Writes a temporary beside the file with `fill` (false: it failed, errno
+// says why), flushes it to disk and renames it over the file.
+Status ReplaceFile(FileOps* ops, const std::string& folder, const std::string& name,
+                   const std::function<bool(FileOps&, int)>& fill) {
   FileOps& fs = Ops(ops);
   std::string path = FolderFile(folder, name);
   if (Status resolved = ResolveLinks(fs, &path); !resolved.ok()) return resolved;
@@ -404,7 +450,8 @@ Status WriteLines(FileOps* ops, const std::string& folder, const std::string& na
   int fd = -1;
   int ticket = -1;
   for (int attempt = 0; attempt < kTempAttempts && fd < 0; ++attempt) {
-    temp = path + kTempMark + std::to_string(getpid()) + "-" + std::to_string(attempt);
+    temp.assign(path).append(kTempMark).append(std::to_string(getpid()));
+    temp.append("-").append(std::to_string(attempt));
     ticket = WatchTemporaryFile(temp.c_str());
     fd = fs.Open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) UnwatchTemporaryFile(ticket);
@@ -431,16 +478,7 @@ Status WriteLines(FileOps* ops, const std::string& folder, const std::string& na
   } pending{fs, temp, fd, ticket};
   auto fail = [] { return ErrnoStatus(errno); };
   if (keepMode && fs.Fchmod(fd, old.st_mode & 0777) != 0) return fail();
-  // In pieces: a long file costs the memory of one piece.
-  std::string data;
-  for (std::size_t i = 0; i < count; ++i) {
-    append(i, data);
-    data.append("\r\n", 2);
-    if (data.size() >= kWritePieceBytes || i + 1 == count) {
-      if (!WriteAll(fs, fd, data)) return fail();
-      data.clear();
-    }
-  }
+  if (!fill(fs, fd)) return fail();
   if (fs.Fsync(fd) != 0) return fail();
   const int closed = fs.Close(fd);
   fd = -1;
@@ -458,7 +496,31 @@ Status WriteLines(FileOps* ops, const std::string& folder, const std::string& na
   return Status::OK();
 }
 
+// Writes the text that `append` gives for each line, a piece at a time: a
+// long file costs the memory of one piece.
+Status WriteLines(FileOps* ops, const std::string& folder, const std::string& name,
+                  std::size_t count, const std::function<void(std::size_t, std::string&)>& append) {
+  return ReplaceFile(ops, folder, name, [&](FileOps& fs, int fd) {
+    std::string data;
+    for (std::size_t i = 0; i < count; ++i) {
+      append(i, data);
+      data.append("\r\n", 2);
+      if (data.size() >= kWritePieceBytes || i + 1 == count) {
+        if (!WriteAll(fs, fd, data)) return false;
+        data.clear();
+      }
+    }
+    return true;
+  });
+}
+
 }  // namespace
+
+Status WriteRecordText(FileOps* ops, const std::string& folder, const std::string& name,
+                       std::string_view text) {
+  return ReplaceFile(ops, folder, name,
+                     [text](FileOps& fs, int fd) { return WriteAll(fs, fd, text); });
+}
 
 Status WriteRecordFile(FileOps* ops, const std::string& folder, const std::string& name,
                        const std::vector<std::string>& lines) {

@@ -10,7 +10,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -70,6 +69,7 @@ class LineSplitter {
   std::vector<std::string> lines_;
   std::string line_;
   bool open_ = false;     // a line has begun and has not met its end
+  bool ascii_ = true;     // the line so far has no byte of 128 or above
   bool afterCr_ = false;  // an LF now is the second half of CR LF
 };
 
@@ -103,20 +103,29 @@ class RecordLineReader {
   const Status& status() const { return status_; }
   // The next line; false after the last.
   bool Next(std::string* line);
+  // Every line not yet taken, read to the end at once.
+  std::vector<std::string> Rest();
+  // Every line not yet taken, handed to `take` as it is read (`take`
+  // returns false to stop).
+  void ForEach(const std::function<bool(std::string&&)>& take);
   // Whether the file went on past `maxBytes` (its lines beyond were not read).
   bool Cut() const { return cut_; }
 
  private:
   bool ReadPiece();
+  bool Take(std::string&& line);
   FileOps* ops_ = nullptr;
   int fd_ = -1;
   std::string_view text_;
   std::size_t maxBytes_;
+  std::size_t maxLines_ = kAllLines;
   std::size_t read_ = 0;
   bool ended_ = false;
   bool cut_ = false;
   Status status_;
-  std::deque<std::string> ready_;  // lines of the pieces read, not yet taken
+  std::vector<std::string> ready_;  // lines of the pieces read, taken up to next_
+  std::size_t next_ = 0;
+  const std::function<bool(std::string&&)>* take_ = nullptr;  // ForEach's, while it reads
   LineSplitter splitter_;
 };
 
@@ -132,6 +141,10 @@ void ForEachRecordLine(FileOps* ops, const std::string& folder, const std::strin
 
 // The text of a record file of these lines: each in UTF-8, ended by CR LF.
 std::string RecordFileText(const std::vector<std::string>& lines);
+// The same a line at a time, appended to a file's text (a table built
+// without a vector of its lines); a number line as RecordNumberLine.
+void AppendRecordLine(std::string& text, std::string_view line);
+void AppendRecordNumberLine(std::string& text, float value);
 
 // Writes the lines with CR LF to a temporary file beside the file, flushes it
 // to disk and renames it over the file. A symbolic link is followed: its
@@ -142,6 +155,9 @@ std::string RecordFileText(const std::vector<std::string>& lines);
 // the temporary is gone, and the Status says why.
 Status WriteRecordFile(FileOps* ops, const std::string& folder, const std::string& name,
                        const std::vector<std::string>& lines);
+// The same for a whole text as RecordFileText or AppendRecordLine make it.
+Status WriteRecordText(FileOps* ops, const std::string& folder, const std::string& name,
+                       std::string_view text);
 // The same for a long file: line i (from 0) of `count` is made only as it is
 // written (once each, in order), so the file costs the memory of a piece.
 Status WriteRecordFile(FileOps* ops, const std::string& folder, const std::string& name,
@@ -183,6 +199,9 @@ inline constexpr const char* kLockFile = "TICKR4.LCK";
 // or 0.
 std::string RecordText(const std::vector<std::string>& lines, int n);
 float RecordNumber(const std::vector<std::string>& lines, int n);
+// The same for a line itself.
+std::string RecordText(std::string_view line);
+float RecordNumber(std::string_view line);
 // A number as a record file holds it: the number text form, trailing blank
 // included.
 std::string RecordNumberLine(float value);

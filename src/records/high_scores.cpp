@@ -15,6 +15,8 @@
 namespace {
 
 constexpr int kLinesPerEntry = 4;
+// Room for an entry's lines as the game writes them (a name and three numbers).
+constexpr std::size_t kEntryBytes = 64;
 // The columns of the table screen; names run from column 1 after the place.
 constexpr int kSharesColumn = 32;
 constexpr int kYearColumn = 44;
@@ -26,29 +28,41 @@ constexpr float kMaxBelievedPerDay = 56;
 }  // namespace
 
 void LoadHighScores(Game& g, const std::string& fileName) {
-  const std::vector<std::string> lines =
-      ReadRecordLines(g.fileOps, g.dataDir, fileName, kLinesPerEntry * kHighScoreEntries);
-  for (int i = 1; i <= kHighScoreEntries; ++i) {
-    HighScoreEntry& e = g.state.highScores.entry[i];
-    const int first = kLinesPerEntry * (i - 1) + 1;
-    e.name = RecordText(lines, first);
-    e.perDay = RecordNumber(lines, first + 1);
-    e.year = RecordNumber(lines, first + 2);
-    e.shares = RecordNumber(lines, first + 3);
-  }
+  auto& entry = g.state.highScores.entry;
+  // A line the file lacks reads as "" or 0.
+  for (int i = 1; i <= kHighScoreEntries; ++i) entry[i] = HighScoreEntry{};
+  int n = 0;  // lines read
+  ForEachRecordLine(g.fileOps, g.dataDir, fileName, [&](std::string&& line) {
+    HighScoreEntry& e = entry[n / kLinesPerEntry + 1];
+    switch (n % kLinesPerEntry) {
+      case 0:
+        e.name = RecordText(line);
+        break;
+      case 1:
+        e.perDay = RecordNumber(line);
+        break;
+      case 2:
+        e.year = RecordNumber(line);
+        break;
+      case 3:
+        e.shares = RecordNumber(line);
+        break;
+    }
+    return ++n < kLinesPerEntry * kHighScoreEntries;
+  });
 }
 
 Status SaveHighScores(Game& g, const std::string& fileName) {
-  std::vector<std::string> lines;
-  lines.reserve(kLinesPerEntry * kHighScoreEntries);
+  std::string text;
+  text.reserve(kHighScoreEntries * kEntryBytes);
   for (int i = 1; i <= kHighScoreEntries; ++i) {
     const HighScoreEntry& e = g.state.highScores.entry[i];
-    lines.push_back(e.name);
-    lines.push_back(RecordNumberLine(e.perDay));
-    lines.push_back(RecordNumberLine(e.year));
-    lines.push_back(RecordNumberLine(e.shares));
+    AppendRecordLine(text, e.name);
+    AppendRecordNumberLine(text, e.perDay);
+    AppendRecordNumberLine(text, e.year);
+    AppendRecordNumberLine(text, e.shares);
   }
-  return WriteRecordFile(g.fileOps, g.dataDir, fileName, lines);
+  return WriteRecordText(g.fileOps, g.dataDir, fileName, text);
 }
 
 void InsertHighScore(Game& g, const HighScoreEntry& candidate) {

@@ -13,6 +13,8 @@
 namespace {
 
 constexpr int kLinesPerSlot = 2;
+// Room for a slot's lines as the game writes them (a holder and a number).
+constexpr std::size_t kSlotBytes = 64;
 // Set in play, not at the end: the records a game keeps from its own days.
 constexpr int kInPlaySlots[] = {kHighestPriceStat, kHighestDividendStat, kBestDividendPeriodStat};
 // A least-money record below this is a book that never had one.
@@ -21,13 +23,17 @@ constexpr float kLeastMoneyStart = 30000;  // pence
 
 // The slots of the book as the file holds them, the least-money rule applied.
 decltype(StatsBook::slot) ReadSlots(Game& g) {
-  const std::vector<std::string> lines =
-      ReadRecordLines(g.fileOps, g.dataDir, kStatsFile, kLinesPerSlot * kStatsSlots);
-  decltype(StatsBook::slot) slots{};
-  for (int k = 1; k <= kStatsSlots; ++k) {
-    slots[k].holder = RecordText(lines, kLinesPerSlot * k - 1);
-    slots[k].value = RecordNumber(lines, kLinesPerSlot * k);
-  }
+  decltype(StatsBook::slot) slots{};  // a line the file lacks reads as "" or 0
+  int n = 0;                          // lines read
+  ForEachRecordLine(g.fileOps, g.dataDir, kStatsFile, [&](std::string&& line) {
+    StatsSlot& slot = slots[n / kLinesPerSlot + 1];
+    if (n % kLinesPerSlot == 0) {
+      slot.holder = RecordText(line);
+    } else {
+      slot.value = RecordNumber(line);
+    }
+    return ++n < kLinesPerSlot * kStatsSlots;
+  });
   StatsSlot& least = slots[kLeastMoneyStat];
   if (least.value < kLeastMoneyFloor) least.value = kLeastMoneyStart;
   return slots;
@@ -51,13 +57,13 @@ void ReloadStats(Game& g) {
 }
 
 Status SaveStats(Game& g) {
-  std::vector<std::string> lines;
-  lines.reserve(kLinesPerSlot * kStatsSlots);
+  std::string text;
+  text.reserve(kStatsSlots * kSlotBytes);
   for (int k = 1; k <= kStatsSlots; ++k) {
-    lines.push_back(g.state.stats.slot[k].holder);
-    lines.push_back(RecordNumberLine(g.state.stats.slot[k].value));
+    AppendRecordLine(text, g.state.stats.slot[k].holder);
+    AppendRecordNumberLine(text, g.state.stats.slot[k].value);
   }
-  return WriteRecordFile(g.fileOps, g.dataDir, kStatsFile, lines);
+  return WriteRecordText(g.fileOps, g.dataDir, kStatsFile, text);
 }
 
 void ComputeAverageProfit(Game& g) {
