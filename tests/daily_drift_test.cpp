@@ -56,10 +56,12 @@ TEST(DailyDrift, DrawsOutsideTheRangeStepAsTheNearestEnd) {
     float priceChange, trendChange;
   };
   const Case cases[] = {
-      {1.0f, 1.0f, -1, -0.1f},    // draw 1001
-      {5.0f, 7.5f, -1, -0.1f},    // far above
-      {-0.001f, -0.5f, 1, 0.1f},  // draws 0 and -499
-      {-1e6f, -1e6f, 1, 0.1f},    // far below, still a whole draw
+      {1.0f, 1.0f, -1, -0.1f},     // draw 1001
+      {2.0f, 2.0f, -1, -0.1f},     // draw 2001, still inside the step table
+      {2.0475f, 2.0f, -1, -0.1f},  // draw 2048, the first beyond it
+      {5.0f, 7.5f, -1, -0.1f},     // far above
+      {-0.001f, -0.5f, 1, 0.1f},   // draws 0 and -499
+      {-1e6f, -1e6f, 1, 0.1f},     // far below, still a whole draw
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.priceUnit);

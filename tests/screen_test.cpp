@@ -184,6 +184,31 @@ TEST(ClearScreen, BlanksWhateverWasWrittenSinceTheLastClear) {
   }
 }
 
+// Texts of every length are put in their cells however they are split up
+// (16, 8 or 4 at a time, or one by one): each character in its own cell, in
+// the text's colour, and no other cell touched.
+TEST_F(ScreenFixture, EveryLengthOfTextGoesIntoItsOwnCellsOnly) {
+  std::string text;  // 79 different characters
+  for (int i = 0; i < 79; ++i) text += static_cast<char>('!' + i);
+  for (std::size_t length = 1; length <= 79; ++length) {
+    for (const int col : {1, 80 - static_cast<int>(length)}) {
+      for (Cell& cell : con.screen.cells[2]) cell = Cell{'.', 2};
+      SetColour(con, 13);
+      Locate(con, 3, col);
+      WriteRaw(con, std::string_view(text).substr(0, length));
+      ExpectCursor(3, col + static_cast<int>(length));
+      for (int c = 1; c <= kScreenCols; ++c) {
+        const Cell& cell = s.cells[2][c - 1];
+        const bool inside = c >= col && c < col + static_cast<int>(length);
+        const char want = inside ? text[static_cast<std::size_t>(c - col)] : '.';
+        ASSERT_EQ(cell.ch, static_cast<unsigned char>(want))
+            << length << " at " << col << ", column " << c;
+        ASSERT_EQ(cell.colour, inside ? 13 : 2) << length << " at " << col << ", column " << c;
+      }
+    }
+  }
+}
+
 TEST(PrintParts, WritesWhatPrintTextWritesOfTheJoinedText) {
   const std::string x50(50, 'x');
   const std::string y30(30, 'y');

@@ -13,18 +13,22 @@ constexpr float kTrendSteps[3] = {-0.1f, 0, 0.1f};  // down, none, up
 
 // What a draw from 1 to 1000 adds to a listed company's price and to its
 // dividend trend, one entry a draw: a load in place of two tests. A stand-in
-// generator may give a draw out of range; it counts as 0 or 1001, which step
-// as every draw below or above the range does.
+// generator may give a draw out of range: up to kTableDraws - 1 it has its
+// own entry, stepping as every draw above the range does; one beyond the
+// table counts as 0 or 1001, which step as every draw below or above it.
+// The table's size is a power of two, so one OR of all the draws tells
+// whether any is outside it.
+constexpr int kTableDraws = 2048;
 constexpr int kTopDraw = 1001;
 
 struct StepTable {
-  float price[kTopDraw + 1];
-  float trend[kTopDraw + 1];
+  float price[kTableDraws];
+  float trend[kTableDraws];
 };
 
 constexpr StepTable MakeStepTable() {
   StepTable t{};
-  for (int draw = 0; draw <= kTopDraw; ++draw) {
+  for (int draw = 0; draw < kTableDraws; ++draw) {
     t.price[draw] = static_cast<float>((draw <= 281) - (draw > 720));
     t.trend[draw] = kTrendSteps[1 + (draw <= 250) - (draw > 750)];
   }
@@ -62,11 +66,11 @@ bool DailyDrift(Game& g) {
     draws = more.data();
   }
   DrawNumbers(g.console, 1000, draws, total);
-  // The table has no entry beyond 0..1001, so a draw outside the range is
-  // moved to its nearest end first (the game's generator gives none).
-  unsigned outside = 0;
-  for (int i = 0; i < total; ++i) outside |= static_cast<unsigned>(draws[i] - 1) >= 1000u;
-  if (outside != 0) {
+  // A draw outside the table (the game's generator gives none) is moved to
+  // the nearest end of the range first. A negative draw has its top bit set.
+  unsigned all = 0;
+  for (int i = 0; i < total; ++i) all |= static_cast<unsigned>(draws[i]);
+  if (all >= static_cast<unsigned>(kTableDraws)) {
     for (int i = 0; i < total; ++i) draws[i] = std::clamp(draws[i], 0, kTopDraw);
   }
 
@@ -98,18 +102,22 @@ bool DailyDrift(Game& g) {
     c.dividendTrend = trend;
 
     c.dividend = static_cast<float>(static_cast<double>(c.price) * 0.02f + c.dividendTrend);
-    if (c.active == 1 && c.price < 68 && c.dividend > 0.3f) {
-      c.dividend = 0.3f;
-      CapLine(g, c, " capped at 0.3 p");
-      printed = true;
-    }
-    if (c.active == 1 && c.price < 55 && c.dividend > 0.2f) {
-      c.dividend = 0.2f;
-      CapLine(g, c, " capped at 0.2 p");
-      printed = true;
+    // Every price test below is of a price under 68, which is rare: one test
+    // passes over them all.
+    if (c.price < 68) {
+      if (c.active == 1 && c.dividend > 0.3f) {
+        c.dividend = 0.3f;
+        CapLine(g, c, " capped at 0.3 p");
+        printed = true;
+      }
+      if (c.active == 1 && c.price < 55 && c.dividend > 0.2f) {
+        c.dividend = 0.2f;
+        CapLine(g, c, " capped at 0.2 p");
+        printed = true;
+      }
+      if (c.price < 7) c.price = 7;
     }
     if (c.dividend < 0) c.dividend = 0;
-    if (c.price < 7) c.price = 7;
   }
   return printed;
 }

@@ -9,12 +9,15 @@ void ComputeIndex(Game& g) {
   GameState& s = g.state;
 
   // Every sum is stored as a float after each addition, in slot order, so the
-  // index replays to the last decimal.
+  // index replays to the last decimal. Each slot's shares are summed player
+  // after player, all slots side by side.
+  float shares[kSlots + 1] = {};
+  for (int p = 1; p <= s.numPlayers; ++p) {
+    for (int slot = 1; slot <= kSlots; ++slot) shares[slot] = shares[slot] + s.holdings[slot][p];
+  }
   for (int slot = 1; slot <= kSlots; ++slot) {
     CompanySlot& c = s.slots[slot];
-    float shares = 0;
-    for (int p = 1; p <= s.numPlayers; ++p) shares = shares + s.holdings[slot][p];
-    c.sharesOutstanding = shares;
+    c.sharesOutstanding = shares[slot];
     // Half the shares plus 75, rounded to a float once. Halving is exact and a
     // sum of two floats rounds the same in float as through a double, so the
     // float sum gives the same weight in fewer steps.
