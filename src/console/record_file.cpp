@@ -418,8 +418,9 @@ void AppendRecordLine(std::string& text, std::string_view line) {
 
 void AppendRecordNumberLine(std::string& text, float value) {
   // The number text form is ASCII: nothing to convert.
-  AppendNumberText(text, value);
-  text.append(" \r\n", 3);
+  char number[kNumberTextBytes];
+  const std::size_t length = NumberTextChars(value, number);
+  text.append(number, length).append(" \r\n", 3);
 }
 
 std::string RecordFileText(const std::vector<std::string>& lines) {
