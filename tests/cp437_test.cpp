@@ -95,6 +95,9 @@ TEST(Cp437, CharactersItLacksBecomeQuestionMarks) {
        "c",
        "??c"},
       {"", ""},
+      // Runs of ASCII longer than a word, before, between and after.
+      {"Chairman of the board \u00A3 and \xFF of the banks",
+       "Chairman of the board \x9C and ? of the banks"},
   };
   for (const auto& c : cases) EXPECT_EQ(Utf8ToCp437(c.utf8), c.cp437) << c.utf8;
 }
@@ -107,6 +110,9 @@ TEST(Cp437, ValidUtf8) {
   EXPECT_FALSE(IsValidUtf8("\xED\xBF\xBF"));
   EXPECT_FALSE(IsValidUtf8("\xF4\x90\x80\x80"));
   EXPECT_FALSE(IsValidUtf8("\xE2\x82"));
+  EXPECT_TRUE(IsValidUtf8("Chairman of the board \u00A3 and the banks"));
+  EXPECT_FALSE(IsValidUtf8("Chairman of the board \u00A3 and \x9C the banks"));
+  EXPECT_FALSE(IsValidUtf8("Chairman of the board and the banks\xE2"));
 }
 
 }  // namespace

@@ -275,6 +275,18 @@ TEST(NumberFormsMatchReference, NearDecimalBoundaries) {
   });
 }
 
+TEST(NumberFormsMatchReference, WholeNumbers) {
+  // Whole numbers of every size up to past the seven digits, where the
+  // exponent form begins, and the floats either side of them.
+  std::mt19937 g(6);
+  ExpectSameAsReference(kValuesPerKind, [&] {
+    const int digits = 1 + static_cast<int>(g() % 9);
+    float value = static_cast<float>(g() % static_cast<std::uint32_t>(std::pow(10.0, digits)));
+    if (g() % 4 == 0) value = std::nextafter(value, g() % 2 == 0 ? 0.0f : 1e10f);
+    return g() % 2 == 0 ? -value : value;
+  });
+}
+
 TEST(NumberFormsMatchReference, EdgeValues) {
   const float values[] = {0.0f,
                           -0.0f,

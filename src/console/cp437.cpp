@@ -137,11 +137,15 @@ std::string Utf8ToCp437(std::string_view text) {
   out.reserve(text.size());
   std::size_t pos = 0;
   while (pos < text.size()) {
+    // ASCII reads the same in both, so a run of it is copied whole.
+    const std::size_t end = AsciiRunEnd(text, pos);
+    out.append(text.substr(pos, end - pos));
+    if (end == text.size()) break;
     char32_t ch = 0;
-    const std::size_t length = DecodeUtf8(text, pos, ch);
+    const std::size_t length = DecodeUtf8(text, end, ch);
     const int code = length == 0 ? -1 : UnicodeToCp437(ch);
     out.push_back(code < 0 ? '?' : static_cast<char>(code));
-    pos += length == 0 ? 1 : length;
+    pos = end + (length == 0 ? 1 : length);
   }
   return out;
 }
@@ -175,12 +179,12 @@ std::size_t DecodeUtf8(std::string_view text, std::size_t pos, char32_t& ch) {
 }
 
 bool IsValidUtf8(std::string_view text) {
-  std::size_t pos = 0;
+  std::size_t pos = AsciiRunEnd(text, 0);
   while (pos < text.size()) {
     char32_t ch = 0;
     const std::size_t length = DecodeUtf8(text, pos, ch);
     if (length == 0) return false;
-    pos += length;
+    pos = AsciiRunEnd(text, pos + length);
   }
   return true;
 }

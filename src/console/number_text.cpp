@@ -86,6 +86,8 @@ char* FixedChars(char* first, char* last, float magnitude, int places) {
 }
 
 constexpr int kSignificant = 7;
+// Below this a whole number has at most seven digits: no exponent form.
+constexpr float kWholeLimit = 1e7f;
 
 // The seven significant digits of a finite, non-zero magnitude, rounded as
 // the game rounds; gives the power of ten of the first digit.
@@ -120,8 +122,30 @@ int SevenDigits(float magnitude, char (&digits)[kSignificant]) {
 }  // namespace
 
 std::string NumberText(float value) {
-  if (!std::isfinite(value)) return NotFiniteText(value);
-  if (value == 0) return " 0";  // -0 too: zero is never signed
+  std::string text;
+  AppendNumberText(text, value);
+  return text;
+}
+
+void AppendNumberText(std::string& out, float value) {
+  if (!std::isfinite(value)) {
+    out += NotFiniteText(value);
+    return;
+  }
+  if (value == 0) {
+    out += " 0";  // -0 too: zero is never signed
+    return;
+  }
+  // A whole number below ten million, as years, shares and most money are,
+  // is its digits as they stand.
+  if (std::fabs(value) < kWholeLimit && value == std::trunc(value)) {
+    char text[16];
+    text[0] = value < 0 ? '-' : ' ';
+    const char* end =
+        std::to_chars(text + 1, text + sizeof text, std::abs(static_cast<long>(value))).ptr;
+    out.append(text, static_cast<std::size_t>(end - text));
+    return;
+  }
 
   char digits[kSignificant];
   const int power = SevenDigits(std::fabs(value), digits);
@@ -156,7 +180,7 @@ std::string NumberText(float value) {
       for (int i = before; i < count; ++i) text[n++] = digits[i];
     }
   }
-  return std::string(text, static_cast<std::size_t>(n));
+  out.append(text, static_cast<std::size_t>(n));
 }
 
 namespace {
@@ -255,10 +279,36 @@ std::string FormattedText(std::string_view format, float value) {
 
 namespace {
 
-// The end of the run of digits from `pos`.
-std::size_t DigitsEnd(std::string_view text, std::size_t pos) {
-  while (pos < text.size() && static_cast<unsigned char>(text[pos]) - unsigned{'0'} <= 9) ++pos;
-  return pos;
+// Classes of characters a number is read by: a flag for each character code.
+struct CharClass {
+  unsigned char member[256];
+};
+
+constexpr CharClass ClassOf(std::string_view members) {
+  CharClass c{};
+  for (char m : members) c.member[static_cast<unsigned char>(m)] = 1;
+  return c;
+}
+
+constexpr CharClass kLeadingBlank = ClassOf(" \t\n");
+constexpr CharClass kSign = ClassOf("+-");
+constexpr CharClass kDigit = ClassOf("0123456789");
+constexpr CharClass kExponentLetter = ClassOf("EeDd");
+
+bool Is(const CharClass& c, char ch) {
+  return c.member[static_cast<unsigned char>(ch)] != 0;
+}
+
+// A run of digits: where it ends, and `digits` with the run's digits taken
+// on as further digits of a whole number (exact while it has at most 15).
+struct DigitRun {
+  const char* end;
+  std::uint64_t digits;
+};
+
+DigitRun ReadDigits(const char* p, const char* end, std::uint64_t digits) {
+  for (; p != end && Is(kDigit, *p); ++p) digits = digits * 10 + static_cast<unsigned>(*p - '0');
+  return {p, digits};
 }
 
 // Significant digits passed on to the converter. Past this many, only
@@ -280,33 +330,71 @@ constexpr double kPowersOfTen[kExactPower + 1] = {1e0,  1e1,  1e2,  1e3,  1e4,  
                                                   1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                                   1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
+// 0.<digits of `whole`, then of `fraction`> x 10^exponent, the first digit
+// not 0, rounded by the C library. Kept apart from the short reading, which
+// most numbers take, so that its frame does not hold this one's buffer.
+[[gnu::noinline]] double NearestDouble(std::string_view whole, std::string_view fraction,
+                                       long long exponent) {
+  // "0.<digits>e<exponent>", built in place.
+  char normal[2 + kKeptDigits + 1 + 1 + 24];
+  char* out = normal;
+  *out++ = '0';
+  *out++ = '.';
+  const std::size_t fromWhole = std::min(whole.size(), kKeptDigits);
+  const std::size_t fromFraction = std::min(fraction.size(), kKeptDigits - fromWhole);
+  out = std::copy_n(whole.data(), fromWhole, out);
+  out = std::copy_n(fraction.data(), fromFraction, out);
+  const bool sticky = whole.find_first_not_of('0', fromWhole) != std::string_view::npos ||
+                      fraction.find_first_not_of('0', fromFraction) != std::string_view::npos;
+  if (sticky) *out++ = '1';
+  exponent = std::clamp(exponent, -kExponentLimit, kExponentLimit);
+  *out++ = 'e';
+  out = std::to_chars(out, normal + sizeof normal - 1, exponent).ptr;
+  *out = '\0';
+  return std::strtod(normal, nullptr);
+}
+
 }  // namespace
 
 float TextNumber(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n')) ++i;
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  while (p != end && Is(kLeadingBlank, *p)) ++p;
   bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  if (p != end && Is(kSign, *p)) negative = *p++ == '-';
 
-  const std::size_t wholeStart = i;
-  i = DigitsEnd(text, i);
-  std::string_view whole = text.substr(wholeStart, i - wholeStart);
+  // The digits before and after the point, read once: as spans, and as one
+  // whole number while there are few enough of them for it to be exact.
+  DigitRun run = ReadDigits(p, end, 0);
+  std::string_view whole(p, static_cast<std::size_t>(run.end - p));
   std::string_view fraction;
-  if (i < text.size() && text[i] == '.') {
-    const std::size_t fractionStart = ++i;
-    i = DigitsEnd(text, i);
-    fraction = text.substr(fractionStart, i - fractionStart);
+  p = run.end;
+  if (p != end && *p == '.') {
+    run = ReadDigits(++p, end, run.digits);
+    fraction = std::string_view(p, static_cast<std::size_t>(run.end - p));
+    p = run.end;
   }
+  std::uint64_t digits = run.digits;
   if (whole.empty() && fraction.empty()) return 0;
+  const bool exponentLetter = p != end && Is(kExponentLetter, *p);
+
+  if (!exponentLetter && whole.size() + fraction.size() <= kExactDigits) {
+    // Most numbers (every one a record file holds, every typed answer): the
+    // digits are an exact double, and so is the power of ten, so their one
+    // correctly rounded quotient is the nearest double.
+    const double magnitude =
+        static_cast<double>(digits) / kPowersOfTen[static_cast<int>(fraction.size())];
+    return static_cast<float>(negative ? -magnitude : magnitude);
+  }
 
   // An exponent counts only with at least one digit after its letter.
   long long power = 0;
-  if (i < text.size() && (text[i] == 'E' || text[i] == 'e' || text[i] == 'D' || text[i] == 'd')) {
-    std::size_t j = i + 1;
+  if (exponentLetter) {
+    ++p;
     bool powerNegative = false;
-    if (j < text.size() && (text[j] == '+' || text[j] == '-')) powerNegative = text[j++] == '-';
-    for (; j < text.size() && static_cast<unsigned char>(text[j]) - unsigned{'0'} <= 9; ++j) {
-      if (power < kPowerLimit) power = power * 10 + (text[j] - '0');
+    if (p != end && Is(kSign, *p)) powerNegative = *p++ == '-';
+    for (; p != end && Is(kDigit, *p); ++p) {
+      if (power < kPowerLimit) power = power * 10 + (*p - '0');
     }
     if (powerNegative) power = -power;
   }
@@ -329,32 +417,14 @@ float TextNumber(std::string_view text) {
   const long long scale =
       exponent - static_cast<long long>(count);  // of the digits as a whole number
   if (count <= kExactDigits && scale >= -kExactPower && scale <= kExactPower) {
-    // Most numbers (every one a record file holds, every typed answer): the
-    // digits are an exact double, and so is the power of ten, so their one
-    // correctly rounded product or quotient is the nearest double.
-    std::uint64_t digits = 0;
+    // The same with an exponent, by a product or a quotient.
+    digits = 0;
     for (char c : whole) digits = digits * 10 + static_cast<unsigned>(c - '0');
     for (char c : fraction) digits = digits * 10 + static_cast<unsigned>(c - '0');
     const double exact = static_cast<double>(digits);
     magnitude = scale >= 0 ? exact * kPowersOfTen[scale] : exact / kPowersOfTen[-scale];
   } else {
-    // "0.<digits>e<exponent>", built in place for the C library to round.
-    char normal[2 + kKeptDigits + 1 + 1 + 24];
-    char* out = normal;
-    *out++ = '0';
-    *out++ = '.';
-    const std::size_t fromWhole = std::min(whole.size(), kKeptDigits);
-    const std::size_t fromFraction = std::min(fraction.size(), kKeptDigits - fromWhole);
-    out = std::copy_n(whole.data(), fromWhole, out);
-    out = std::copy_n(fraction.data(), fromFraction, out);
-    const bool sticky = whole.find_first_not_of('0', fromWhole) != std::string_view::npos ||
-                        fraction.find_first_not_of('0', fromFraction) != std::string_view::npos;
-    if (sticky) *out++ = '1';
-    exponent = std::clamp(exponent, -kExponentLimit, kExponentLimit);
-    *out++ = 'e';
-    out = std::to_chars(out, normal + sizeof normal - 1, exponent).ptr;
-    *out = '\0';
-    magnitude = std::strtod(normal, nullptr);
+    magnitude = NearestDouble(whole, fraction, exponent);
   }
   return static_cast<float>(negative ? -magnitude : magnitude);
 }

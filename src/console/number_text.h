@@ -9,6 +9,8 @@
 // "-"), at most 7 significant digits, no 0 before the point, exponent form
 // beyond 7 digits before or after the point. NumberText(0.5f) == " .5".
 std::string NumberText(float value);
+// The same, appended to `out`.
+void AppendNumberText(std::string& out, float value);
 
 // A number through one of the game's format texts ("###", "##.#", "#.##",
 // "##.##", "###.##", "####", "#,###", "\x9C#.##", "\x9C##.##"), with "%"

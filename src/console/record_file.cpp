@@ -419,7 +419,8 @@ void AppendRecordLine(std::string& text, std::string_view line) {
 
 void AppendRecordNumberLine(std::string& text, float value) {
   // The number text form is ASCII: nothing to convert.
-  text.append(NumberText(value)).append(" \r\n", 3);
+  AppendNumberText(text, value);
+  text.append(" \r\n", 3);
 }
 
 std::string RecordFileText(const std::vector<std::string>& lines) {
