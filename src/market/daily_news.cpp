@@ -178,13 +178,48 @@ void Strike(NewsDay& day, const NewsEvent& e, int slot) {
   }
 }
 
-void RandomEvents(NewsDay& day) {
-  int number = 0;
-  for (const NewsEvent& e : kNewsEvents) {
-    if (e.odds != 0) number = DrawNumber(day.g.console, e.odds);
-    if (number > kSlots || day.g.state.slots[number].active != 1) continue;
-    if (Meets(day, e.needs, number)) Strike(day, e, number);
+// The chairman's line is the one strike that draws (his name; a bonus
+// dividend draws nothing).
+constexpr std::size_t kChairman = 12;
+
+constexpr bool OnlyTheChairmanIsNamed() {
+  for (std::size_t i = 0; i < kEventCount; ++i) {
+    const MessageParts& m = kMessageParts[i];
+    if ((m.gaps[0] == '@' || m.gaps[1] == '@') != (i == kChairman)) return false;
   }
+  return true;
+}
+static_assert(OnlyTheChairmanIsNamed(), "no strike but the chairman's draws");
+
+// The numbers of events [from, to), in order; an event of odds 0 takes the
+// number of the event before it.
+void DrawEventNumbers(NewsDay& day, std::size_t from, std::size_t to, int* numbers) {
+  for (std::size_t i = from; i < to; ++i) {
+    const int odds = kNewsEvents[i].odds;
+    numbers[i] = odds != 0 ? DrawNumber(day.g.console, odds) : numbers[i - 1];
+  }
+}
+
+void TestEvents(NewsDay& day, std::size_t from, std::size_t to, const int* numbers) {
+  for (std::size_t i = from; i < to; ++i) {
+    const int slot = numbers[i];
+    if (slot > kSlots || day.g.state.slots[slot].active != 1) continue;
+    const NewsEvent& e = kNewsEvents[i];
+    if (Meets(day, e.needs, slot)) Strike(day, e, slot);
+  }
+}
+
+void RandomEvents(NewsDay& day) {
+  // The numbers of the events up to the chairman's are all drawn before
+  // they are tested, and then the rest: the same draws in the same order as
+  // number, test, number, test, as no test or strike before his draws. The
+  // tests, whose outcomes are random, then wait on no draw, and the draws on
+  // no test.
+  int numbers[kEventCount];
+  DrawEventNumbers(day, 0, kChairman + 1, numbers);
+  TestEvents(day, 0, kChairman + 1, numbers);
+  DrawEventNumbers(day, kChairman + 1, kEventCount, numbers);
+  TestEvents(day, kChairman + 1, kEventCount, numbers);
 }
 
 }  // namespace
