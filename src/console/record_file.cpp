@@ -43,15 +43,6 @@ void CutToLimit(std::string& line) {
   line.resize(end);
 }
 
-std::string LineToCp437(std::string line) {
-  // ASCII, which most lines are, reads the same in both.
-  const bool ascii = AsciiRunEnd(line, 0) == line.size();
-  // A line that is not UTF-8 comes from an older edition: its bytes are
-  // already code page 437.
-  if (ascii || !IsValidUtf8(line)) return line;
-  return Utf8ToCp437(line);
-}
-
 std::string FolderOf(const std::string& path) {
   const std::size_t slash = path.find_last_of('/');
   if (slash == std::string::npos) return ".";
@@ -193,12 +184,22 @@ LineSplitter::LineSplitter(std::size_t maxLines) : maxLines_(maxLines), wanted_(
 }
 
 void LineSplitter::Deliver(std::string_view line) {
-  if (take_) {
-    wanted_ = take_(line);
+  if (take_ != nullptr) {
+    wanted_ = (*take_)(line);
   } else {
     lines_.emplace_back(line);
   }
   if (++count_ == maxLines_) wanted_ = false;
+}
+
+void LineSplitter::DeliverUpperHalf(std::string_view line) {
+  // A line that is not UTF-8 comes from an older edition: its bytes are
+  // already code page 437.
+  if (IsValidUtf8(line)) {
+    Deliver(Utf8ToCp437(line));
+  } else {
+    Deliver(line);
+  }
 }
 
 void LineSplitter::EndLine() {
@@ -207,7 +208,7 @@ void LineSplitter::EndLine() {
   if (ascii_) {
     Deliver(line_);
   } else {
-    Deliver(LineToCp437(std::move(line_)));
+    DeliverUpperHalf(line_);
   }
   line_.clear();
   open_ = false;
@@ -248,7 +249,7 @@ bool LineSplitter::Feed(std::string_view bytes) {
       if (ascii) {
         Deliver(std::string_view(at, length));
       } else {
-        Deliver(LineToCp437(std::string(at, length)));
+        DeliverUpperHalf(std::string_view(at, length));
       }
     } else {
       if (stop != at) {
@@ -291,10 +292,7 @@ std::vector<std::string> SplitRecordLines(std::string_view text, std::size_t max
 
 RecordLineReader::RecordLineReader(FileOps* ops, const std::string& folder, const std::string& name,
                                    std::size_t maxBytes, std::size_t maxLines)
-    : ops_(&Ops(ops)),
-      maxBytes_(maxBytes),
-      maxLines_(maxLines),
-      splitter_(maxLines, [this](std::string_view line) { return Take(line); }) {
+    : ops_(&Ops(ops)), maxBytes_(maxBytes), maxLines_(maxLines), splitter_(maxLines, &keep_) {
   // Only a plain file is read: a folder, a pipe or a device in its place
   // reads as a missing file instead of blocking or never ending.
   fd_ = ops_->Open(FolderFile(folder, name).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0);
@@ -311,9 +309,7 @@ RecordLineReader::RecordLineReader(FileOps* ops, const std::string& folder, cons
 }
 
 RecordLineReader::RecordLineReader(std::string_view text, std::size_t maxBytes)
-    : text_(text),
-      maxBytes_(maxBytes),
-      splitter_(kAllLines, [this](std::string_view line) { return Take(line); }) {}
+    : text_(text), maxBytes_(maxBytes), splitter_(kAllLines, &keep_) {}
 
 RecordLineReader::~RecordLineReader() {
   if (fd_ >= 0) ops_->Close(fd_);
@@ -350,12 +346,6 @@ bool RecordLineReader::ReadPiece() {
   return got > 0;
 }
 
-bool RecordLineReader::Take(std::string_view line) {
-  if (take_ != nullptr) return (*take_)(line);
-  ready_.emplace_back(line);
-  return true;
-}
-
 bool RecordLineReader::Next(std::string* line) {
   while (next_ == ready_.size() && !ended_) {
     // Every line read so far is taken: their places serve the next piece.
@@ -390,9 +380,9 @@ void RecordLineReader::ForEach(const std::function<bool(std::string_view)>& take
     if (!take(ready_[next_++])) return;
   }
   // The lines of the rest go straight from the splitter to `take`.
-  take_ = &take;
+  splitter_.HandTo(&take);
   while (!ended_) ReadPiece();
-  take_ = nullptr;
+  splitter_.HandTo(&keep_);
 }
 
 void ForEachRecordLine(FileOps* ops, const std::string& folder, const std::string& name,
