@@ -10,8 +10,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <functional>
-#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,25 +18,38 @@
 
 class MemoryFiles : public FileOps {
  public:
-  // path -> bytes; looked up by the path as given, with no copy of it.
-  std::map<std::string, std::string, std::less<>> files;
+  // The bytes of the file at `path`, made empty if there was none.
+  std::string& Bytes(std::string_view path) {
+    File* file = FindFile(path);
+    return file != nullptr ? file->bytes : Make(path).bytes;
+  }
+  // The bytes of the file at `path`, or null.
+  const std::string* Find(std::string_view path) {
+    const File* file = FindFile(path);
+    return file != nullptr ? &file->bytes : nullptr;
+  }
+  // How many files there are.
+  std::size_t Count() const {
+    return static_cast<std::size_t>(
+        std::count_if(files_.begin(), files_.end(), [](const File& f) { return f.exists; }));
+  }
 
   int Open(const char* path, int flags, int) override {
     if ((flags & O_DIRECTORY) != 0) return Add(path, true);
-    auto file = files.find(std::string_view(path));
-    const bool exists = file != files.end();
+    File* file = FindFile(path);
+    const bool exists = file != nullptr;
     if ((flags & O_CREAT) != 0 && (flags & O_EXCL) != 0 && exists) return Fail(EEXIST);
     if (!exists && (flags & O_CREAT) == 0) return Fail(ENOENT);
-    if (!exists) file = Make(path);
-    if ((flags & O_TRUNC) != 0) file->second.clear();
+    if (!exists) file = &Make(path);
+    if ((flags & O_TRUNC) != 0) file->bytes.clear();
     return Add(path, false);
   }
   long Read(int fd, void* data, unsigned long size) override {
-    Handle* h = Find(fd);
+    Handle* h = FindHandle(fd);
     if (h == nullptr || h->folder) return Fail(EBADF);
-    const auto file = files.find(h->path);
-    if (file == files.end()) return 0;  // removed while open: nothing more to read
-    const std::string& bytes = file->second;
+    const File* file = FindFile(h->path);
+    if (file == nullptr) return 0;  // removed while open: nothing more to read
+    const std::string& bytes = file->bytes;
     if (h->at >= bytes.size()) return 0;
     const std::size_t n = std::min<std::size_t>(size, bytes.size() - h->at);
     std::memcpy(data, bytes.data() + h->at, n);
@@ -46,70 +57,76 @@ class MemoryFiles : public FileOps {
     return static_cast<long>(n);
   }
   long Write(int fd, const void* data, unsigned long size) override {
-    Handle* h = Find(fd);
+    Handle* h = FindHandle(fd);
     if (h == nullptr || h->folder) return Fail(EBADF);
-    auto file = files.find(h->path);
     // Written after a remove: the bytes go to a file under the name again.
-    if (file == files.end()) file = Make(h->path.c_str());
-    file->second.append(static_cast<const char*>(data), size);
+    Bytes(h->path).append(static_cast<const char*>(data), size);
     return static_cast<long>(size);
   }
   int Fstat(int fd, struct stat* info) override {
-    Handle* h = Find(fd);
+    Handle* h = FindHandle(fd);
     if (h == nullptr) return Fail(EBADF);
-    const auto file = files.find(h->path);
-    return Describe(h->folder, file == files.end() ? 0 : file->second.size(), info);
+    const File* file = FindFile(h->path);
+    return Describe(h->folder, file == nullptr ? 0 : file->bytes.size(), info);
   }
-  int Fchmod(int fd, mode_t) override { return Find(fd) != nullptr ? 0 : Fail(EBADF); }
-  int Fsync(int fd) override { return Find(fd) != nullptr ? 0 : Fail(EBADF); }
+  int Fchmod(int fd, mode_t) override { return FindHandle(fd) != nullptr ? 0 : Fail(EBADF); }
+  int Fsync(int fd) override { return FindHandle(fd) != nullptr ? 0 : Fail(EBADF); }
   int Close(int fd) override {
-    Handle* h = Find(fd);
+    Handle* h = FindHandle(fd);
     if (h == nullptr) return Fail(EBADF);
     h->open = false;
     return 0;
   }
-  int Flock(int fd, int) override { return Find(fd) != nullptr ? 0 : Fail(EBADF); }
+  int Flock(int fd, int) override { return FindHandle(fd) != nullptr ? 0 : Fail(EBADF); }
   int Stat(const char* path, struct stat* info) override {
-    const auto file = files.find(std::string_view(path));
-    if (file == files.end()) return Fail(ENOENT);
-    return Describe(false, file->second.size(), info);
+    const File* file = FindFile(path);
+    if (file == nullptr) return Fail(ENOENT);
+    return Describe(false, file->bytes.size(), info);
   }
   long Readlink(const char* path, char*, unsigned long) override {
-    return Fail(files.count(std::string_view(path)) != 0 ? EINVAL : ENOENT);
+    return Fail(FindFile(path) != nullptr ? EINVAL : ENOENT);
   }
   int Rename(const char* from, const char* to) override {
-    auto file = files.find(std::string_view(from));
-    if (file == files.end()) return Fail(ENOENT);
+    File* file = FindFile(from);
+    if (file == nullptr) return Fail(ENOENT);
     if (std::string_view(from) == to) return 0;
-    auto node = files.extract(file);
-    const auto old = files.find(std::string_view(to));
-    if (old != files.end()) {
-      old->second.swap(node.mapped());
-      spare_ = std::move(node);
+    File* old = FindFile(to);
+    if (old != nullptr) {
+      // The old bytes' buffer stays with the place left free.
+      old->bytes.swap(file->bytes);
+      file->exists = false;
     } else {
-      node.key() = to;
-      files.insert(std::move(node));
+      file->path.assign(to);
     }
     return 0;
   }
   int Unlink(const char* path) override {
-    const auto file = files.find(std::string_view(path));
-    if (file == files.end()) return Fail(ENOENT);
-    spare_ = files.extract(file);
+    File* file = FindFile(path);
+    if (file == nullptr) return Fail(ENOENT);
+    file->exists = false;
     return 0;
   }
   std::vector<std::string> List(const char* folder) override {
     const std::string prefix = std::string(folder) + "/";
     std::vector<std::string> names;
-    for (const auto& [path, bytes] : files) {
-      if (path.compare(0, prefix.size(), prefix) == 0) names.push_back(path.substr(prefix.size()));
+    for (const File& file : files_) {
+      if (file.exists && file.path.compare(0, prefix.size(), prefix) == 0) {
+        names.push_back(file.path.substr(prefix.size()));
+      }
     }
     return names;
   }
 
  private:
-  // Descriptor kFirstFd + i; a closed one's place is taken again, so a run
-  // of opens and closes allocates nothing once the places exist.
+  // A few files at most, looked up by their whole path. A removed file's
+  // place, name and buffer serve the next file made, so that a save that
+  // replaces a file allocates nothing once the places exist.
+  struct File {
+    std::string path;
+    std::string bytes;
+    bool exists = false;
+  };
+  // Descriptor kFirstFd + i; a closed one's place is taken again.
   struct Handle {
     std::string path;
     std::size_t at = 0;
@@ -127,6 +144,20 @@ class MemoryFiles : public FileOps {
     info->st_size = static_cast<off_t>(size);
     return 0;
   }
+  File* FindFile(std::string_view path) {
+    for (File& file : files_) {
+      if (file.exists && file.path == path) return &file;
+    }
+    return nullptr;
+  }
+  File& Make(std::string_view path) {
+    auto free = std::find_if(files_.begin(), files_.end(), [](const File& f) { return !f.exists; });
+    File& file = free != files_.end() ? *free : files_.emplace_back();
+    file.path.assign(path);
+    file.bytes.clear();
+    file.exists = true;
+    return file;
+  }
   int Add(const char* path, bool folder) {
     std::size_t i = 0;
     while (i < handles_.size() && handles_[i].open) ++i;
@@ -138,20 +169,11 @@ class MemoryFiles : public FileOps {
     h.open = true;
     return kFirstFd + static_cast<int>(i);
   }
-  Handle* Find(int fd) {
+  Handle* FindHandle(int fd) {
     const std::size_t i = static_cast<std::size_t>(fd - kFirstFd);
     if (fd < kFirstFd || i >= handles_.size() || !handles_[i].open) return nullptr;
     return &handles_[i];
   }
-  using Files = decltype(files);
-  // A new empty file, in the place of the last one replaced or removed: a
-  // save that replaces a file allocates nothing for its name or bytes.
-  Files::iterator Make(const char* path) {
-    if (spare_.empty()) return files.emplace(path, std::string()).first;
-    spare_.key().assign(path);
-    spare_.mapped().clear();
-    return files.insert(std::move(spare_)).position;
-  }
+  std::vector<File> files_;
   std::vector<Handle> handles_;
-  Files::node_type spare_;
 };

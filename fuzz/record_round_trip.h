@@ -32,9 +32,8 @@ struct RecordRoundTrip {
   template <typename Reset, typename Load, typename Save>
   void Run(const std::uint8_t* data, std::size_t size, Reset reset, Load load, Save save) {
     // Only the file itself survives a round trip (checked below), so its
-    // node and buffer serve the next input.
-    std::string& file = files.files[path];
-    file.assign(reinterpret_cast<const char*>(data), size);
+    // place and buffer serve the next input.
+    files.Bytes(path).assign(reinterpret_cast<const char*>(data), size);
     reset(g);  // nothing of the input before may reach this one
     load(g);
     if (!save(g).ok()) __builtin_trap();
@@ -43,13 +42,13 @@ struct RecordRoundTrip {
     load(g);
     if (!save(g).ok()) __builtin_trap();
     if (File() != first) __builtin_trap();
-    if (files.files.size() != 1) __builtin_trap();
+    if (files.Count() != 1) __builtin_trap();
   }
 
  private:
   const std::string& File() {
-    const auto file = files.files.find(path);
-    if (file == files.files.end()) __builtin_trap();  // a save that left no file
-    return file->second;
+    const std::string* file = files.Find(path);
+    if (file == nullptr) __builtin_trap();  // a save that left no file
+    return *file;
   }
 };

@@ -122,29 +122,27 @@ int SevenDigits(float magnitude, char (&digits)[kSignificant]) {
 }  // namespace
 
 std::string NumberText(float value) {
-  std::string text;
-  AppendNumberText(text, value);
-  return text;
+  char text[kNumberTextBytes];
+  return std::string(text, NumberTextChars(value, text));
 }
 
-void AppendNumberText(std::string& out, float value) {
+std::size_t NumberTextChars(float value, char (&text)[kNumberTextBytes]) {
   if (!std::isfinite(value)) {
-    out += NotFiniteText(value);
-    return;
+    const std::string word = NotFiniteText(value);
+    return static_cast<std::size_t>(std::copy(word.begin(), word.end(), text) - text);
   }
   if (value == 0) {
-    out += " 0";  // -0 too: zero is never signed
-    return;
+    text[0] = ' ';  // -0 too: zero is never signed
+    text[1] = '0';
+    return 2;
   }
   // A whole number below ten million, as years, shares and most money are,
   // is its digits as they stand.
   if (std::fabs(value) < kWholeLimit && value == std::trunc(value)) {
-    char text[16];
     text[0] = value < 0 ? '-' : ' ';
     const char* end =
-        std::to_chars(text + 1, text + sizeof text, std::abs(static_cast<long>(value))).ptr;
-    out.append(text, static_cast<std::size_t>(end - text));
-    return;
+        std::to_chars(text + 1, text + kNumberTextBytes, std::abs(static_cast<long>(value))).ptr;
+    return static_cast<std::size_t>(end - text);
   }
 
   char digits[kSignificant];
@@ -153,7 +151,6 @@ void AppendNumberText(std::string& out, float value) {
   while (count > 1 && digits[count - 1] == '0') --count;
 
   // At most a sign, 7 digits, a point and 7 zeros, or "d.ddddddE-45".
-  char text[24];
   int n = 0;
   text[n++] = value < 0 ? '-' : ' ';
   // Digits before the point are power + 1 (zeros of a whole number
@@ -168,7 +165,8 @@ void AppendNumberText(std::string& out, float value) {
     }
     text[n++] = 'E';
     text[n++] = power < 0 ? '-' : '+';
-    n = static_cast<int>(std::to_chars(text + n, text + sizeof text, std::abs(power)).ptr - text);
+    n = static_cast<int>(std::to_chars(text + n, text + kNumberTextBytes, std::abs(power)).ptr -
+                         text);
   } else if (before <= 0) {
     text[n++] = '.';
     for (int i = before; i < 0; ++i) text[n++] = '0';
@@ -180,7 +178,7 @@ void AppendNumberText(std::string& out, float value) {
       for (int i = before; i < count; ++i) text[n++] = digits[i];
     }
   }
-  out.append(text, static_cast<std::size_t>(n));
+  return static_cast<std::size_t>(n);
 }
 
 namespace {

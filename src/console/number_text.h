@@ -2,6 +2,7 @@
 // record files.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -9,8 +10,9 @@
 // "-"), at most 7 significant digits, no 0 before the point, exponent form
 // beyond 7 digits before or after the point. NumberText(0.5f) == " .5".
 std::string NumberText(float value);
-// The same, appended to `out`.
-void AppendNumberText(std::string& out, float value);
+// The same into `text`, with no string made for it; gives its length.
+inline constexpr std::size_t kNumberTextBytes = 24;
+std::size_t NumberTextChars(float value, char (&text)[kNumberTextBytes]);
 
 // A number through one of the game's format texts ("###", "##.#", "#.##",
 // "##.##", "###.##", "####", "#,###", "\x9C#.##", "\x9C##.##"), with "%"

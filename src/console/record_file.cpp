@@ -52,20 +52,6 @@ std::string LineToCp437(std::string line) {
   return Utf8ToCp437(line);
 }
 
-// The first CR or LF from `at`, or `end`. `lf` and `cr` keep where each was
-// last found, so that a buffer is searched once for each however many lines
-// it holds.
-const char* NextLineEnd(const char* at, const char* end, const char*& lf, const char*& cr) {
-  const auto next = [&](const char*& found, char ch) {
-    if (found == nullptr || found < at) {
-      const void* hit = std::memchr(at, ch, static_cast<std::size_t>(end - at));
-      found = hit != nullptr ? static_cast<const char*>(hit) : end;
-    }
-    return found;
-  };
-  return std::min(next(lf, '\n'), next(cr, '\r'));
-}
-
 std::string FolderOf(const std::string& path) {
   const std::size_t slash = path.find_last_of('/');
   if (slash == std::string::npos) return ".";
@@ -201,21 +187,21 @@ std::string FolderFile(const std::string& folder, const std::string& name) {
   return folder + "/" + name;
 }
 
-LineSplitter::LineSplitter(std::size_t maxLines) : maxLines_(maxLines) {
+LineSplitter::LineSplitter(std::size_t maxLines) : maxLines_(maxLines), wanted_(maxLines > 0) {
   // A record file's lines are known in number; a longer file grows as read.
   lines_.reserve(std::min(maxLines, kReservedLines));
 }
 
 void LineSplitter::EndLine() {
   CutToLimit(line_);
-  ++count_;
   // A line of ASCII, which most are, reads the same in both.
   std::string line = ascii_ ? std::move(line_) : LineToCp437(std::move(line_));
   if (take_) {
-    if (wanted_) wanted_ = take_(std::move(line));
+    wanted_ = take_(std::move(line));
   } else {
     lines_.push_back(std::move(line));
   }
+  if (++count_ == maxLines_) wanted_ = false;
   line_.clear();
   open_ = false;
   ascii_ = true;
@@ -224,23 +210,29 @@ void LineSplitter::EndLine() {
 bool LineSplitter::Feed(std::string_view bytes) {
   const char* at = bytes.data();
   const char* const end = at + bytes.size();
-  const char* lf = nullptr;
-  const char* cr = nullptr;
-  const char* high = nullptr;  // the next byte of 128 or above, found once for the bytes
-  while (at < end) {
-    if (count_ >= maxLines_ || !wanted_) return false;
-    const bool lfOfCrLf = afterCr_ && *at == '\n';
-    afterCr_ = false;
-    if (lfOfCrLf) {
-      ++at;
-      continue;
-    }
-    // The bytes up to the line's end are taken at once.
-    const char* stop = NextLineEnd(at, end, lf, cr);
-    if (stop > at) {
+  if (at == end || !wanted_) return wanted_;
+  // An LF that opens these bytes is the end of the CR LF that closed the last.
+  if (afterCr_ && *at == '\n') ++at;
+  afterCr_ = false;
+  // The next LF, CR and byte of 128 or above, so that the bytes are searched
+  // once for each however many lines they hold.
+  const auto find = [end](const char* from, char ch) {
+    const void* hit = std::memchr(from, ch, static_cast<std::size_t>(end - from));
+    return hit != nullptr ? static_cast<const char*>(hit) : end;
+  };
+  const auto nextHigh = [end](const char* from) {
+    return from + AsciiRunEnd(std::string_view(from, static_cast<std::size_t>(end - from)), 0);
+  };
+  const char* lf = find(at, '\n');
+  const char* cr = find(at, '\r');
+  const char* high = nextHigh(at);
+  while (at != end) {
+    if (lf < at) lf = find(at, '\n');
+    if (cr < at) cr = find(at, '\r');
+    const char* const stop = std::min(lf, cr);
+    if (stop != at) {
       open_ = true;
-      if (high == nullptr || high < at)
-        high = at + AsciiRunEnd(std::string_view(at, static_cast<std::size_t>(end - at)), 0);
+      if (high < at) high = nextHigh(at);
       if (high < stop) ascii_ = false;
       // One byte past the limit is kept so the cut can tell where a
       // character ends; the rest of an overlong line is dropped.
@@ -249,14 +241,21 @@ bool LineSplitter::Feed(std::string_view bytes) {
     }
     if (stop == end) break;
     EndLine();
-    afterCr_ = *stop == '\r';
+    if (!wanted_) return false;
     at = stop + 1;
+    if (*stop == '\r') {
+      if (at == end) {
+        afterCr_ = true;  // the LF of a CR LF may open the next bytes
+        break;
+      }
+      if (*at == '\n') ++at;
+    }
   }
-  return count_ < maxLines_ && wanted_;
+  return wanted_;
 }
 
 std::vector<std::string> LineSplitter::Finish() {
-  if (open_ && count_ < maxLines_ && wanted_) EndLine();
+  if (open_ && wanted_) EndLine();
   line_.clear();
   open_ = false;
   ascii_ = true;
@@ -419,8 +418,9 @@ void AppendRecordLine(std::string& text, std::string_view line) {
 
 void AppendRecordNumberLine(std::string& text, float value) {
   // The number text form is ASCII: nothing to convert.
-  AppendNumberText(text, value);
-  text.append(" \r\n", 3);
+  char number[kNumberTextBytes];
+  const std::size_t length = NumberTextChars(value, number);
+  text.append(number, length).append(" \r\n", 3);
 }
 
 std::string RecordFileText(const std::vector<std::string>& lines) {

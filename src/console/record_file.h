@@ -55,7 +55,7 @@ class LineSplitter {
   // Lines are handed to `take` as they are complete instead of being kept;
   // `take` returns false when it wants no more.
   LineSplitter(std::size_t maxLines, std::function<bool(std::string&&)> take)
-      : maxLines_(maxLines), take_(std::move(take)) {}
+      : maxLines_(maxLines), take_(std::move(take)), wanted_(maxLines > 0) {}
   // False once the lines wanted are all complete: no more bytes are needed.
   bool Feed(std::string_view bytes);
   std::vector<std::string> Finish();
@@ -65,7 +65,7 @@ class LineSplitter {
   std::size_t maxLines_;
   std::function<bool(std::string&&)> take_;
   std::size_t count_ = 0;  // lines complete so far
-  bool wanted_ = true;     // take_ has not yet said it wants no more
+  bool wanted_;            // fewer than maxLines_ lines, and take_ has not said it wants no more
   std::vector<std::string> lines_;
   std::string line_;
   bool open_ = false;     // a line has begun and has not met its end
