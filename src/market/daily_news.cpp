@@ -200,7 +200,11 @@ void DrawEventNumbers(NewsDay& day, std::size_t from, std::size_t to, int* numbe
   }
 }
 
+// Unrolled, the loop knows each event's needs and effect where it tests it:
+// their switches fold away, so a strike, rare and random, takes no branch on
+// which event it is.
 void TestEvents(NewsDay& day, std::size_t from, std::size_t to, const int* numbers) {
+#pragma GCC unroll 16
   for (std::size_t i = from; i < to; ++i) {
     const int slot = numbers[i];
     if (slot > kSlots || day.g.state.slots[slot].active != 1) continue;
