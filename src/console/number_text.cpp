@@ -290,7 +290,6 @@ constexpr CharClass ClassOf(std::string_view members) {
 
 constexpr CharClass kLeadingBlank = ClassOf(" \t\n");
 constexpr CharClass kSign = ClassOf("+-");
-constexpr CharClass kDigit = ClassOf("0123456789");
 constexpr CharClass kExponentLetter = ClassOf("EeDd");
 
 bool Is(const CharClass& c, char ch) {
@@ -305,7 +304,11 @@ struct DigitRun {
 };
 
 DigitRun ReadDigits(const char* p, const char* end, std::uint64_t digits) {
-  for (; p != end && Is(kDigit, *p); ++p) digits = digits * 10 + static_cast<unsigned>(*p - '0');
+  for (; p != end; ++p) {
+    const unsigned digit = static_cast<unsigned char>(*p) - unsigned{'0'};
+    if (digit > 9) break;
+    digits = digits * 10 + digit;
+  }
   return {p, digits};
 }
 
@@ -391,8 +394,10 @@ float TextNumber(std::string_view text) {
     ++p;
     bool powerNegative = false;
     if (p != end && Is(kSign, *p)) powerNegative = *p++ == '-';
-    for (; p != end && Is(kDigit, *p); ++p) {
-      if (power < kPowerLimit) power = power * 10 + (*p - '0');
+    for (; p != end; ++p) {
+      const unsigned digit = static_cast<unsigned char>(*p) - unsigned{'0'};
+      if (digit > 9) break;
+      if (power < kPowerLimit) power = power * 10 + digit;
     }
     if (powerNegative) power = -power;
   }
