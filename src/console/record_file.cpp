@@ -393,15 +393,15 @@ void ForEachRecordLine(FileOps* ops, const std::string& folder, const std::strin
 
 std::string RecordText(const std::vector<std::string>& lines, int n) {
   if (n < 1 || n > static_cast<int>(lines.size())) return "";
-  return RecordText(lines[n - 1]);
+  return std::string(RecordText(lines[n - 1]));
 }
 
-std::string RecordText(std::string_view line) {
+std::string_view RecordText(std::string_view line) {
   const std::size_t start = line.find_first_not_of(' ');
-  if (start == std::string::npos) return "";
+  if (start == std::string::npos) return {};
   // Longer than any name or holder the game writes; a longer one is damage,
   // and would only scroll the tables off the screen.
-  return std::string(line.substr(start, kMaxLineLength));
+  return line.substr(start, kMaxLineLength);
 }
 
 float RecordNumber(const std::vector<std::string>& lines, int n) {

@@ -208,8 +208,8 @@ inline constexpr const char* kLockFile = "TICKR4.LCK";
 // or 0.
 std::string RecordText(const std::vector<std::string>& lines, int n);
 float RecordNumber(const std::vector<std::string>& lines, int n);
-// The same for a line itself.
-std::string RecordText(std::string_view line);
+// The same for a line itself, the text as a view into the line.
+std::string_view RecordText(std::string_view line);
 float RecordNumber(std::string_view line);
 // A number as a record file holds it: the number text form, trailing blank
 // included.
