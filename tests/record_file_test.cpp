@@ -575,13 +575,13 @@ TEST(RecordFile, LinesOneAtATimeStopWhenTheReaderHasEnough) {
   TempFolder dir;
   PutBytes(dir.File("F.TXT"), "a\r\n\xC2\xA3\rstop\nnever\n" + std::string(1 << 20, '\n'));
   Lines seen;
-  ForEachRecordLine(nullptr, dir.path, "F.TXT", [&](std::string&& line) {
-    seen.push_back(line);
+  ForEachRecordLine(nullptr, dir.path, "F.TXT", [&](std::string_view line) {
+    seen.emplace_back(line);
     return line != "stop";
   });
   EXPECT_EQ(seen, (Lines{"a", "\x9C", "stop"}));
   int all = 0;
-  ForEachRecordLine(nullptr, dir.path, "F.TXT", [&](std::string&&) { return ++all > 0; });
+  ForEachRecordLine(nullptr, dir.path, "F.TXT", [&](std::string_view) { return ++all > 0; });
   EXPECT_EQ(all, 4 + (1 << 20));
 }
 

@@ -43,15 +43,6 @@ void CutToLimit(std::string& line) {
   line.resize(end);
 }
 
-std::string LineToCp437(std::string line) {
-  // ASCII, which most lines are, reads the same in both.
-  const bool ascii = AsciiRunEnd(line, 0) == line.size();
-  // A line that is not UTF-8 comes from an older edition: its bytes are
-  // already code page 437.
-  if (ascii || !IsValidUtf8(line)) return line;
-  return Utf8ToCp437(line);
-}
-
 std::string FolderOf(const std::string& path) {
   const std::size_t slash = path.find_last_of('/');
   if (slash == std::string::npos) return ".";
@@ -192,16 +183,33 @@ LineSplitter::LineSplitter(std::size_t maxLines) : maxLines_(maxLines), wanted_(
   lines_.reserve(std::min(maxLines, kReservedLines));
 }
 
+void LineSplitter::Deliver(std::string_view line) {
+  if (take_ != nullptr) {
+    wanted_ = (*take_)(line);
+  } else {
+    lines_.emplace_back(line);
+  }
+  if (++count_ == maxLines_) wanted_ = false;
+}
+
+void LineSplitter::DeliverUpperHalf(std::string_view line) {
+  // A line that is not UTF-8 comes from an older edition: its bytes are
+  // already code page 437.
+  if (IsValidUtf8(line)) {
+    Deliver(Utf8ToCp437(line));
+  } else {
+    Deliver(line);
+  }
+}
+
 void LineSplitter::EndLine() {
   CutToLimit(line_);
   // A line of ASCII, which most are, reads the same in both.
-  std::string line = ascii_ ? std::move(line_) : LineToCp437(std::move(line_));
-  if (take_) {
-    wanted_ = take_(std::move(line));
+  if (ascii_) {
+    Deliver(line_);
   } else {
-    lines_.push_back(std::move(line));
+    DeliverUpperHalf(line_);
   }
-  if (++count_ == maxLines_) wanted_ = false;
   line_.clear();
   open_ = false;
   ascii_ = true;
@@ -230,17 +238,31 @@ bool LineSplitter::Feed(std::string_view bytes) {
     if (lf < at) lf = find(at, '\n');
     if (cr < at) cr = find(at, '\r');
     const char* const stop = std::min(lf, cr);
+    const std::size_t length = static_cast<std::size_t>(stop - at);
+    bool ascii = true;
     if (stop != at) {
-      open_ = true;
       if (high < at) high = nextHigh(at);
-      if (high < stop) ascii_ = false;
-      // One byte past the limit is kept so the cut can tell where a
-      // character ends; the rest of an overlong line is dropped.
-      const std::size_t room = kMaxLineBytes + 1 - std::min(line_.size(), kMaxLineBytes + 1);
-      line_.append(at, std::min(room, static_cast<std::size_t>(stop - at)));
+      ascii = high >= stop;
     }
-    if (stop == end) break;
-    EndLine();
+    if (stop != end && !open_ && length <= kMaxLineBytes) {
+      // A whole line of these bytes, as most are, is taken where it stands.
+      if (ascii) {
+        Deliver(std::string_view(at, length));
+      } else {
+        DeliverUpperHalf(std::string_view(at, length));
+      }
+    } else {
+      if (stop != at) {
+        open_ = true;
+        ascii_ = ascii_ && ascii;
+        // One byte past the limit is kept so the cut can tell where a
+        // character ends; the rest of an overlong line is dropped.
+        const std::size_t room = kMaxLineBytes + 1 - std::min(line_.size(), kMaxLineBytes + 1);
+        line_.append(at, std::min(room, length));
+      }
+      if (stop == end) break;
+      EndLine();
+    }
     if (!wanted_) return false;
     at = stop + 1;
     if (*stop == '\r') {
@@ -270,10 +292,7 @@ std::vector<std::string> SplitRecordLines(std::string_view text, std::size_t max
 
 RecordLineReader::RecordLineReader(FileOps* ops, const std::string& folder, const std::string& name,
                                    std::size_t maxBytes, std::size_t maxLines)
-    : ops_(&Ops(ops)),
-      maxBytes_(maxBytes),
-      maxLines_(maxLines),
-      splitter_(maxLines, [this](std::string&& line) { return Take(std::move(line)); }) {
+    : ops_(&Ops(ops)), maxBytes_(maxBytes), maxLines_(maxLines), splitter_(maxLines, &keep_) {
   // Only a plain file is read: a folder, a pipe or a device in its place
   // reads as a missing file instead of blocking or never ending.
   fd_ = ops_->Open(FolderFile(folder, name).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0);
@@ -290,9 +309,7 @@ RecordLineReader::RecordLineReader(FileOps* ops, const std::string& folder, cons
 }
 
 RecordLineReader::RecordLineReader(std::string_view text, std::size_t maxBytes)
-    : text_(text),
-      maxBytes_(maxBytes),
-      splitter_(kAllLines, [this](std::string&& line) { return Take(std::move(line)); }) {}
+    : text_(text), maxBytes_(maxBytes), splitter_(kAllLines, &keep_) {}
 
 RecordLineReader::~RecordLineReader() {
   if (fd_ >= 0) ops_->Close(fd_);
@@ -329,12 +346,6 @@ bool RecordLineReader::ReadPiece() {
   return got > 0;
 }
 
-bool RecordLineReader::Take(std::string&& line) {
-  if (take_ != nullptr) return (*take_)(std::move(line));
-  ready_.push_back(std::move(line));
-  return true;
-}
-
 bool RecordLineReader::Next(std::string* line) {
   while (next_ == ready_.size() && !ended_) {
     // Every line read so far is taken: their places serve the next piece.
@@ -364,18 +375,18 @@ std::vector<std::string> ReadRecordLines(FileOps* ops, const std::string& folder
   return reader.Rest();
 }
 
-void RecordLineReader::ForEach(const std::function<bool(std::string&&)>& take) {
+void RecordLineReader::ForEach(const std::function<bool(std::string_view)>& take) {
   while (next_ < ready_.size()) {
-    if (!take(std::move(ready_[next_++]))) return;
+    if (!take(ready_[next_++])) return;
   }
   // The lines of the rest go straight from the splitter to `take`.
-  take_ = &take;
+  splitter_.HandTo(&take);
   while (!ended_) ReadPiece();
-  take_ = nullptr;
+  splitter_.HandTo(&keep_);
 }
 
 void ForEachRecordLine(FileOps* ops, const std::string& folder, const std::string& name,
-                       const std::function<bool(std::string&&)>& take) {
+                       const std::function<bool(std::string_view)>& take) {
   RecordLineReader reader(ops, folder, name);
   reader.ForEach(take);
 }

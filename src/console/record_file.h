@@ -52,20 +52,26 @@ std::string FolderFile(const std::string& folder, const std::string& name);
 class LineSplitter {
  public:
   explicit LineSplitter(std::size_t maxLines);
-  // Lines are handed to `take` as they are complete instead of being kept;
+  // Lines are handed to `*take` as they are complete instead of being kept
+  // (a line of these bytes is seen where it stands, with no copy made);
   // `take` returns false when it wants no more.
-  LineSplitter(std::size_t maxLines, std::function<bool(std::string&&)> take)
-      : maxLines_(maxLines), take_(std::move(take)), wanted_(maxLines > 0) {}
+  using Take = std::function<bool(std::string_view)>;
+  LineSplitter(std::size_t maxLines, const Take* take)
+      : maxLines_(maxLines), take_(take), wanted_(maxLines > 0) {}
+  // From here on, lines go to `*take`.
+  void HandTo(const Take* take) { take_ = take; }
   // False once the lines wanted are all complete: no more bytes are needed.
   bool Feed(std::string_view bytes);
   std::vector<std::string> Finish();
 
  private:
   void EndLine();
+  void Deliver(std::string_view line);
+  void DeliverUpperHalf(std::string_view line);
   std::size_t maxLines_;
-  std::function<bool(std::string&&)> take_;
-  std::size_t count_ = 0;  // lines complete so far
-  bool wanted_;            // fewer than maxLines_ lines, and take_ has not said it wants no more
+  const Take* take_ = nullptr;  // null: lines are kept
+  std::size_t count_ = 0;       // lines complete so far
+  bool wanted_;  // fewer than maxLines_ lines, and take_ has not said it wants no more
   std::vector<std::string> lines_;
   std::string line_;
   bool open_ = false;     // a line has begun and has not met its end
@@ -107,13 +113,12 @@ class RecordLineReader {
   std::vector<std::string> Rest();
   // Every line not yet taken, handed to `take` as it is read (`take`
   // returns false to stop).
-  void ForEach(const std::function<bool(std::string&&)>& take);
+  void ForEach(const std::function<bool(std::string_view)>& take);
   // Whether the file went on past `maxBytes` (its lines beyond were not read).
   bool Cut() const { return cut_; }
 
  private:
   bool ReadPiece();
-  bool Take(std::string&& line);
   FileOps* ops_ = nullptr;
   int fd_ = -1;
   std::string_view text_;
@@ -125,7 +130,11 @@ class RecordLineReader {
   Status status_;
   std::vector<std::string> ready_;  // lines of the pieces read, taken up to next_
   std::size_t next_ = 0;
-  const std::function<bool(std::string&&)>* take_ = nullptr;  // ForEach's, while it reads
+  // Lines read are kept in ready_ (ForEach hands them on instead).
+  const LineSplitter::Take keep_ = [this](std::string_view line) {
+    ready_.emplace_back(line);
+    return true;
+  };
   LineSplitter splitter_;
 };
 
@@ -137,7 +146,7 @@ std::vector<std::string> ReadRecordLines(FileOps* ops, const std::string& folder
 // The same lines, handed to `take` one at a time as they are read, so that
 // a long file costs the memory of one line (`take` returns false to stop).
 void ForEachRecordLine(FileOps* ops, const std::string& folder, const std::string& name,
-                       const std::function<bool(std::string&&)>& take);
+                       const std::function<bool(std::string_view)>& take);
 
 // The text of a record file of these lines: each in UTF-8, ended by CR LF.
 std::string RecordFileText(const std::vector<std::string>& lines);

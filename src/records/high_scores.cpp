@@ -28,11 +28,8 @@ constexpr float kMaxBelievedPerDay = 56;
 }  // namespace
 
 void LoadHighScores(Game& g, const std::string& fileName) {
-  auto& entry = g.state.highScores.entry;
-  // A line the file lacks reads as "" or 0.
-  for (int i = 1; i <= kHighScoreEntries; ++i) entry[i] = HighScoreEntry{};
-  int n = 0;  // lines read
-  ForEachRecordLine(g.fileOps, g.dataDir, fileName, [&](std::string&& line) {
+  constexpr int kLines = kLinesPerEntry * kHighScoreEntries;
+  const auto set = [&entry = g.state.highScores.entry](int n, std::string_view line) {
     HighScoreEntry& e = entry[n / kLinesPerEntry + 1];
     switch (n % kLinesPerEntry) {
       case 0:
@@ -48,8 +45,13 @@ void LoadHighScores(Game& g, const std::string& fileName) {
         e.shares = RecordNumber(line);
         break;
     }
-    return ++n < kLinesPerEntry * kHighScoreEntries;
+  };
+  int n = 0;  // lines read
+  ForEachRecordLine(g.fileOps, g.dataDir, fileName, [&](std::string_view line) {
+    set(n, line);
+    return ++n < kLines;
   });
+  for (; n < kLines; ++n) set(n, "");  // a line the file lacks reads as "" or 0
 }
 
 Status SaveHighScores(Game& g, const std::string& fileName) {

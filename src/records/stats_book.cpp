@@ -25,7 +25,7 @@ constexpr float kLeastMoneyStart = 30000;  // pence
 decltype(StatsBook::slot) ReadSlots(Game& g) {
   decltype(StatsBook::slot) slots{};  // a line the file lacks reads as "" or 0
   int n = 0;                          // lines read
-  ForEachRecordLine(g.fileOps, g.dataDir, kStatsFile, [&](std::string&& line) {
+  ForEachRecordLine(g.fileOps, g.dataDir, kStatsFile, [&](std::string_view line) {
     StatsSlot& slot = slots[n / kLinesPerSlot + 1];
     if (n % kLinesPerSlot == 0) {
       slot.holder = RecordText(line);
