@@ -19,14 +19,9 @@ Cell& CellAt(Screen& s, int row, int col) {
   return s.cells[row - 1][col - 1];
 }
 
-// Moves the cursor to column 1 of the next row; below row 24 the flowing
-// rows move up instead and row 25 stays as it is.
-void NextRow(Screen& s) {
-  s.col = 1;
-  if (s.row < kFlowRows) {
-    ++s.row;
-    return;
-  }
+// Moves rows 2 to 24 up one and blanks row 24; row 25 stays as it is. Kept
+// apart from NextRow, which is mostly a step down a row.
+[[gnu::noinline]] void ScrollFlowRows(Screen& s) {
   for (int r = 1; r < kFlowRows; ++r) {
     for (int c = 1; c <= kScreenCols; ++c) CellAt(s, r, c) = CellAt(s, r + 1, c);
   }
@@ -35,6 +30,17 @@ void NextRow(Screen& s) {
   s.writtenRows |= (1u << kFlowRows) - 1;
   s.row = kFlowRows;
   ++s.scrolls;
+}
+
+// Moves the cursor to column 1 of the next row; below row 24 the flowing
+// rows move up instead.
+void NextRow(Screen& s) {
+  s.col = 1;
+  if (s.row < kFlowRows) {
+    ++s.row;
+    return;
+  }
+  ScrollFlowRows(s);
 }
 
 // A text that reaches column 80: character by character, moving to the next
@@ -57,7 +63,8 @@ void NextRow(Screen& s) {
 // colour. With SSE2 a text of 16 or more goes 16 at a time, the last 16
 // ending at its end; a shorter one by the same rule 8 or 4 at a time, and
 // below 4 one by one. A cell written twice gets the same character twice.
-void PutCells(Cell* cells, std::string_view text, unsigned char colour) {
+[[gnu::always_inline]] inline void PutCells(Cell* cells, std::string_view text,
+                                            unsigned char colour) {
   const std::size_t n = text.size();
   const char* chars = text.data();
 #if defined(__SSE2__)
