@@ -41,29 +41,6 @@ constexpr char16_t kControlPictures[32] = {
 
 constexpr char32_t kHouse = 0x2302;  // code 127
 
-// The upper half's characters in UTF-8 (two or three bytes each), worked
-// out when the program is built: a file's text takes each with one append.
-struct Utf8Bytes {
-  char bytes[3];
-  unsigned char length;
-};
-
-constexpr std::array<Utf8Bytes, 128> kUpperHalfUtf8 = [] {
-  std::array<Utf8Bytes, 128> table{};
-  for (std::size_t i = 0; i < 128; ++i) {
-    const char32_t ch = kUpperHalf[i];
-    Utf8Bytes& u = table[i];
-    if (ch < 0x800) {
-      u = {{static_cast<char>(0xC0 | (ch >> 6)), static_cast<char>(0x80 | (ch & 0x3F)), 0}, 2};
-    } else {
-      u = {{static_cast<char>(0xE0 | (ch >> 12)), static_cast<char>(0x80 | ((ch >> 6) & 0x3F)),
-            static_cast<char>(0x80 | (ch & 0x3F))},
-           3};
-    }
-  }
-  return table;
-}();
-
 }  // namespace
 
 char32_t Cp437ToUnicode(unsigned char code) {
@@ -127,6 +104,17 @@ std::size_t AsciiRunEnd(std::string_view text, std::size_t pos) {
   return pos;
 }
 
+// The upper half's characters in UTF-8, made once: a file's text takes each
+// with one append.
+const std::array<std::string, 128>& UpperHalfUtf8() {
+  static const auto kTable = [] {
+    std::array<std::string, 128> table;
+    for (std::size_t i = 0; i < table.size(); ++i) AppendUtf8(table[i], kUpperHalf[i]);
+    return table;
+  }();
+  return kTable;
+}
+
 void AppendCp437AsUtf8(std::string& out, std::string_view text) {
   std::size_t pos = 0;
   while (pos < text.size()) {
@@ -134,8 +122,7 @@ void AppendCp437AsUtf8(std::string& out, std::string_view text) {
     const std::size_t end = AsciiRunEnd(text, pos);
     out.append(text, pos, end - pos);
     if (end == text.size()) break;
-    const Utf8Bytes& u = kUpperHalfUtf8[static_cast<unsigned char>(text[end]) - 128];
-    out.append(u.bytes, u.length);
+    out.append(UpperHalfUtf8()[static_cast<unsigned char>(text[end]) - 128]);
     pos = end + 1;
   }
 }

@@ -112,7 +112,7 @@ class RecordLineReader {
   // Every line not yet taken, read to the end at once.
   std::vector<std::string> Rest();
   // Every line not yet taken, handed to `take` as it is read (`take`
-  // returns false to stop).
+  // returns false to stop; the view lasts for the call).
   void ForEach(const std::function<bool(std::string_view)>& take);
   // Whether the file went on past `maxBytes` (its lines beyond were not read).
   bool Cut() const { return cut_; }
@@ -144,7 +144,8 @@ class RecordLineReader {
 std::vector<std::string> ReadRecordLines(FileOps* ops, const std::string& folder,
                                          const std::string& name, std::size_t maxLines);
 // The same lines, handed to `take` one at a time as they are read, so that
-// a long file costs the memory of one line (`take` returns false to stop).
+// a long file costs the memory of one line (`take` returns false to stop;
+// the view lasts for the call).
 void ForEachRecordLine(FileOps* ops, const std::string& folder, const std::string& name,
                        const std::function<bool(std::string_view)>& take);
 
