@@ -9,20 +9,22 @@
 
 namespace {
 
+// How a game ends, for the records as they stand when it does.
+struct EndCase {
+  bool recordsWritten;
+  bool saveFailed;
+  int status;
+  const char* message;
+};
+
 TEST(PlayGame, TheEndOfInputDecidesTheStatus) {
-  struct Case {
-    bool recordsWritten;
-    bool saveFailed;
-    int status;
-    const char* message;
-  };
-  const Case cases[] = {
+  const EndCase cases[] = {
       {false, false, 1, "tickerhouse: input ended; game abandoned, records unchanged\n"},
       {false, true, 1, "tickerhouse: input ended; game abandoned, records unchanged\n"},
       {true, false, 0, ""},  // the records stand: only the views were left
       {true, true, 4, ""},
   };
-  for (const Case& c : cases) {
+  for (const EndCase& c : cases) {
     SCOPED_TRACE(testing::Message() << c.recordsWritten << c.saveFailed);
     TestGame t(true, 7);
     t.Lines({"2"});
@@ -48,13 +50,7 @@ class FillingLog : public Display {
 };
 
 TEST(PlayGame, AFailingDisplayStopsTheGameAtThatAnswer) {
-  struct Case {
-    bool recordsWritten;
-    bool saveFailed;
-    int status;
-    const char* message;
-  };
-  const Case cases[] = {
+  const EndCase cases[] = {
       {false, false, 3,
        "tickerhouse: the screen log LOG could not be written: No space; game stopped, records "
        "unchanged\n"},
@@ -65,7 +61,7 @@ TEST(PlayGame, AFailingDisplayStopsTheGameAtThatAnswer) {
        "tickerhouse: the screen log LOG could not be written: No space; game stopped after its "
        "records were saved\n"},
   };
-  for (const Case& c : cases) {
+  for (const EndCase& c : cases) {
     SCOPED_TRACE(testing::Message() << c.recordsWritten << c.saveFailed);
     TestGame t(true, 7);
     t.Lines({"1", "Ann", "0", "0"});
