@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <string>
 
-#include "console/chance.h"
+#include "base/number_text.h"
 #include "console/console.h"
-#include "console/number_text.h"
+#include "console/devices.h"
 #include "console/screen.h"
-#include "console/screen_routines.h"
+#include "core/screen_routines.h"
 
 namespace {
 

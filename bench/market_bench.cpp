@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "console/chance.h"
+#include "console/devices.h"
 #include "core/builtin_data.h"
 #include "core/game.h"
 #include "market/company_lifecycle.h"

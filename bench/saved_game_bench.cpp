@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "console/chance.h"
+#include "console/devices.h"
 #include "core/game.h"
 #include "flow/saved_game.h"
 

@@ -1,6 +1,6 @@
 # Checks that every quoted include under SRC points down the layers:
 #
-#   console  <-  core  <-  market | turn | records  <-  flow  <-  main.cpp
+#   base <- store <- console <- core <- market | turn | records <- flow <- app
 #
 # A folder may include itself and the folders below it; the rule folders
 # never include each other. Run as a build step and as a test:
@@ -9,13 +9,16 @@
 
 cmake_minimum_required(VERSION 3.25)
 
-set(kAllowed_console console)
-set(kAllowed_core core console)
-set(kAllowed_market market core console)
-set(kAllowed_turn turn core console)
-set(kAllowed_records records core console)
-set(kAllowed_flow flow market turn records core console)
-set(kLayers "console|core|market|turn|records|flow")
+set(kAllowed_base base)
+set(kAllowed_store store base)
+set(kAllowed_console console store base)
+set(kAllowed_core core console store base)
+set(kAllowed_market market core console store base)
+set(kAllowed_turn turn core console store base)
+set(kAllowed_records records core console store base)
+set(kAllowed_flow flow market turn records core console store base)
+set(kAllowed_app app flow market turn records core console store base)
+set(kLayers "base|store|console|core|market|turn|records|flow|app")
 
 if(NOT DEFINED SRC)
   message(FATAL_ERROR "check_layers: set -DSRC=<source folder>")
@@ -25,8 +28,8 @@ file(GLOB_RECURSE files RELATIVE "${SRC}" "${SRC}/*.h" "${SRC}/*.cpp")
 list(SORT files)
 set(faults "")
 foreach(file IN LISTS files)
-  # main.cpp and anything else at the top sits above every layer.
   if(NOT file MATCHES "/")
+    string(APPEND faults "  ${file}: every source belongs to a layer's folder\n")
     continue()
   endif()
   string(REGEX REPLACE "/.*" "" layer "${file}")

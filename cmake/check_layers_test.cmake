@@ -8,7 +8,9 @@ cmake_minimum_required(VERSION 3.25)
 set(cases
   "turn/a.cpp|core/game.h|ok"
   "flow/a.cpp|market/b.h|ok"
-  "main.cpp|flow/play.h|ok"
+  "app/main.cpp|flow/play.h|ok"
+  "console/a.cpp|store/record_file.h|ok"
+  "store/a.cpp|base/status.h|ok"
   "core/a.h|console/screen.h|ok"
   "market/a.cpp|market/b.h|ok"
   "turn/a.cpp|market/b.h|turn/ may not include \"market/b.h\""
@@ -20,6 +22,10 @@ set(cases
   "market/a.cpp|flow/day_loop.h|market/ may not include \"flow/day_loop.h\""
   "turn/a.cpp|../market/b.h|must name its folder"
   "turn/a.cpp|b.h|must name its folder"
+  "base/a.h|store/record_file.h|base/ may not include \"store/record_file.h\""
+  "store/a.cpp|console/screen.h|store/ may not include \"console/screen.h\""
+  "flow/a.cpp|app/command_line.h|flow/ may not include \"app/command_line.h\""
+  "main.cpp|flow/play.h|every source belongs to a layer's folder"
   "game/a.cpp|core/game.h|folder game/ is not in the layer table"
   "turn/a.cpp|<market/b.h>|included in quotes")
 

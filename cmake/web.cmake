@@ -15,8 +15,8 @@ set(web_link_options
 
 set(page_dir ${CMAKE_BINARY_DIR}/page)
 
-add_executable(tickerhouse src/main.cpp)
-target_link_libraries(tickerhouse PRIVATE tickerhouse_flow)
+add_executable(tickerhouse src/app/main.cpp)
+target_link_libraries(tickerhouse PRIVATE tickerhouse_app)
 target_link_options(tickerhouse PRIVATE ${web_link_options}
   -sENVIRONMENT=web
   -sMODULARIZE=1
@@ -28,8 +28,8 @@ set_target_properties(tickerhouse PROPERTIES
   RUNTIME_OUTPUT_DIRECTORY ${page_dir}
   LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/pre.js)
 
-add_executable(tickerhouse_node src/main.cpp)
-target_link_libraries(tickerhouse_node PRIVATE tickerhouse_flow)
+add_executable(tickerhouse_node src/app/main.cpp)
+target_link_libraries(tickerhouse_node PRIVATE tickerhouse_app)
 target_link_options(tickerhouse_node PRIVATE ${web_link_options}
   -sENVIRONMENT=node
   -sNODERAWFS=1
@@ -70,6 +70,6 @@ add_custom_target(web_page ALL
 # build (node build-web/tickerhouse-bench.js); not built by default.
 add_executable(tickerhouse_bench_web EXCLUDE_FROM_ALL bench/market_bench.cpp web/bench/main.cpp)
 target_include_directories(tickerhouse_bench_web PRIVATE web/bench)
-target_link_libraries(tickerhouse_bench_web PRIVATE tickerhouse_flow)
+target_link_libraries(tickerhouse_bench_web PRIVATE tickerhouse_app)
 target_link_options(tickerhouse_bench_web PRIVATE ${web_link_options} -sENVIRONMENT=node)
 set_target_properties(tickerhouse_bench_web PROPERTIES OUTPUT_NAME tickerhouse-bench SUFFIX .js)

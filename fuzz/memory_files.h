@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/record_file.h"
+#include "store/record_file.h"
 
 class MemoryFiles : public FileOps {
  public:

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "console/answer_rules.h"
-#include "console/number_text.h"
+#include "base/answer_rules.h"
+#include "base/number_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view line(reinterpret_cast<const char*>(data), size);

@@ -13,10 +13,10 @@
 #include <string_view>
 #include <vector>
 
-#include "console/chance.h"
-#include "console/record_file.h"
+#include "console/devices.h"
 #include "core/game.h"
 #include "flow/saved_game.h"
+#include "store/record_file.h"
 
 namespace {
 

@@ -1,5 +1,3 @@
-#include "console/chance.h"
-
 #include <gtest/gtest.h>
 
 #include <random>
@@ -8,6 +6,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/devices.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
-#include "console/command_line.h"
+#include "app/command_line.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "console/number_text.h"
-#include "console/version.h"
+#include "base/number_text.h"
+#include "base/version.h"
 
 namespace {
 

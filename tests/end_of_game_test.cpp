@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "console/input.h"
-#include "console/record_file.h"
 #include "records/high_scores.h"
 #include "records/stats_book.h"
+#include "store/record_file.h"
 #include "support/temp_folder.h"
 #include "support/test_game.h"
 

@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "console/number_text.h"
+#include "base/number_text.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "console/record_file.h"
+#include "store/record_file.h"
 #include "support/temp_folder.h"
 #include "support/test_game.h"
 

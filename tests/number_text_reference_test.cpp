@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/number_text.h"
+#include "base/number_text.h"
 
 namespace {
 namespace reference {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "console/version.h"
+#include "base/version.h"
 #include "support/temp_folder.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "console/record_file.h"
+#include "store/record_file.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -17,13 +17,13 @@
 #include <utility>
 #include <vector>
 
-#include "console/chance.h"
+#include "console/devices.h"
 #include "console/input.h"
-#include "console/record_file.h"
 #include "console/screen.h"
 #include "core/game.h"
 #include "flow/day_loop.h"
 #include "flow/start_up.h"
+#include "store/record_file.h"
 #include "support/temp_folder.h"
 #include "support/test_game.h"
 

@@ -1,4 +1,4 @@
-#include "console/screen_routines.h"
+#include "core/screen_routines.h"
 
 #include <gtest/gtest.h>
 

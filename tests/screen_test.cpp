@@ -8,7 +8,7 @@
 
 #include "console/console.h"
 #include "console/input.h"
-#include "console/screen_routines.h"
+#include "core/screen_routines.h"
 #include "support/test_game.h"
 
 namespace {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "store/temporaries.h"
 #include "support/temp_folder.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "console/input.h"
-#include "console/screen_routines.h"
+#include "core/screen_routines.h"
 #include "core/stats.h"
 #include "support/temp_folder.h"
 #include "support/test_game.h"

@@ -1,6 +1,6 @@
 #include "console/input.h"
 
-#include "console/answer_rules.h"
+#include "base/answer_rules.h"
 #include "console/console.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <utility>
 
-#include "console/limits.h"
-#include "console/status.h"
+#include "base/limits.h"
+#include "base/status.h"
 
 struct Console;
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "console/cp437.h"
-#include "console/limits.h"
+#include "base/cp437.h"
+#include "base/limits.h"
 #include "console/screen.h"
 
 std::string PlainScreenText(const Screen& screen) {

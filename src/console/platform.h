@@ -8,7 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "console/status.h"
+#include "base/generator.h"
+#include "base/status.h"
 
 struct Screen;
 
@@ -48,21 +49,6 @@ class Calendar {
   virtual ~Calendar() = default;
   // Today as "mm-dd-yyyy".
   virtual std::string DateText() = 0;
-};
-
-class RandomSource {
- public:
-  virtual ~RandomSource() = default;
-  virtual void Seed(std::uint32_t seed) = 0;
-  // One draw, uniform in [0, 1).
-  virtual float Unit() = 0;
-  // `count` draws from 1 to n in a row, 1 + floor(n * Unit()) each: the same
-  // numbers as as many calls of Unit.
-  virtual void Draws(int n, int* out, int count);
-  // The generator's whole state as text, for a saved game; a generator that
-  // cannot be saved gives "" and refuses every state.
-  virtual std::string StateText() const { return ""; }
-  virtual bool SetStateText(std::string_view) { return false; }
 };
 
 // Anything that shows the cell model: the terminal, plain output, the screen

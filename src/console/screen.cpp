@@ -10,8 +10,8 @@
 #include <emmintrin.h>
 #endif
 
+#include "base/number_text.h"
 #include "console/console.h"
-#include "console/number_text.h"
 
 namespace {
 

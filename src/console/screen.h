@@ -7,7 +7,7 @@
 #include <span>
 #include <string_view>
 
-#include "console/palette.h"
+#include "base/palette.h"
 
 inline constexpr int kScreenRows = 25;
 inline constexpr int kScreenCols = 80;

@@ -3,8 +3,7 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <cstring>
+#include "store/temporaries.h"
 
 namespace {
 
@@ -12,24 +11,6 @@ namespace {
 // way to reach the terminal.
 void (*volatile gRestoreTerminal)() = nullptr;
 int gHoldDepth = 0;
-
-// The temporary files being written: a signal handler may only walk fixed
-// memory. A record file's path is far shorter than this; a longer one is
-// simply not watched.
-constexpr int kWatchedFiles = 8;
-constexpr std::size_t kWatchedPathBytes = 1024;
-struct WatchedFile {
-  volatile sig_atomic_t inUse = 0;
-  char path[kWatchedPathBytes] = {};
-};
-WatchedFile gWatched[kWatchedFiles];
-
-// Async-signal-safe: unlink only.
-void RemoveWatchedFiles() {
-  for (WatchedFile& w : gWatched) {
-    if (w.inUse) unlink(w.path);
-  }
-}
 
 // SIGQUIT too: Ctrl-\ is a key any player may press, and it must not leave
 // the terminal without echo.
@@ -64,7 +45,7 @@ sigset_t EndingSignalSet() {
 void OnEndingSignal(int sig) {
   void (*restore)() = gRestoreTerminal;
   if (restore != nullptr) restore();
-  RemoveWatchedFiles();
+  RemoveWatchedTemporaries();
   struct sigaction dfl {};
   dfl.sa_handler = SIG_DFL;
   sigemptyset(&dfl.sa_mask);
@@ -81,7 +62,7 @@ void OnEndingSignal(int sig) {
 void OnCrashSignal(int sig) {
   void (*restore)() = gRestoreTerminal;
   if (restore != nullptr) restore();
-  RemoveWatchedFiles();
+  RemoveWatchedTemporaries();
   raise(sig);
 }
 
@@ -121,23 +102,4 @@ void ReleaseSignals() {
   if (gHoldDepth == 0 || --gHoldDepth > 0) return;
   const sigset_t set = EndingSignalSet();
   sigprocmask(SIG_UNBLOCK, &set, nullptr);
-}
-
-int WatchTemporaryFile(const char* path) {
-  const std::size_t length = std::strlen(path);
-  if (length >= kWatchedPathBytes) return -1;
-  for (int i = 0; i < kWatchedFiles; ++i) {
-    WatchedFile& w = gWatched[i];
-    if (w.inUse) continue;
-    std::memcpy(w.path, path, length + 1);
-    // Only a whole path is ever seen by the handler.
-    std::atomic_signal_fence(std::memory_order_release);
-    w.inUse = 1;
-    return i;
-  }
-  return -1;
-}
-
-void UnwatchTemporaryFile(int ticket) {
-  if (ticket >= 0 && ticket < kWatchedFiles) gWatched[ticket].inUse = 0;
 }

@@ -10,10 +10,3 @@ void InstallSignalHandlers(void (*restoreTerminal)());
 // Around the writing of the record files.
 void HoldSignals();
 void ReleaseSignals();
-
-// A temporary file that an ending signal or a crash removes before the
-// program goes: watched from just before it is created until it is renamed
-// or removed. Gives the ticket for UnwatchTemporaryFile, or -1 when every
-// place is taken (the file is then not watched).
-int WatchTemporaryFile(const char* path);
-void UnwatchTemporaryFile(int ticket);

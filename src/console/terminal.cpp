@@ -16,7 +16,7 @@
 #include <cstring>
 #include <utility>
 
-#include "console/cp437.h"
+#include "base/cp437.h"
 
 namespace {
 

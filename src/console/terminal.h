@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "base/status.h"
 #include "console/platform.h"
 #include "console/screen.h"
-#include "console/status.h"
 
 struct screen;  // curses' SCREEN
 

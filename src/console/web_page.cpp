@@ -2,7 +2,7 @@
 
 #include <emscripten.h>
 
-#include "console/cp437.h"
+#include "base/cp437.h"
 
 namespace {
 

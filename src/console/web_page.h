@@ -8,7 +8,7 @@
 #include <memory>
 #include <string_view>
 
-#include "console/chance.h"
+#include "console/devices.h"
 #include "console/platform.h"
 #include "console/screen.h"
 

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "console/number_text.h"
+#include "base/number_text.h"
 #include "core/game_state.h"
 
 namespace {

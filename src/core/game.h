@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <string>
 
+#include "base/status.h"
 #include "console/console.h"
-#include "console/held_lock.h"
-#include "console/status.h"
 #include "core/game_state.h"
+#include "store/held_lock.h"
 
 class FileOps;
 

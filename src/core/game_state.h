@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "console/version.h"
+#include "base/version.h"
 
 inline constexpr int kSlots = 8;               // share slots 1..8; slot 0 is the sentinel
 inline constexpr int kMaxPlayers = 6;          // players 1..6

@@ -1,6 +1,6 @@
 #include "core/queries.h"
 
-#include "console/chance.h"
+#include "console/devices.h"
 #include "core/game.h"
 
 const std::string& RandomSurname(Game& g) {

@@ -1,7 +1,7 @@
 #include "core/stats.h"
 
-#include "console/chance.h"
-#include "console/number_text.h"
+#include "base/number_text.h"
+#include "console/devices.h"
 #include "core/game.h"
 
 void RecordStat(Game& g, int k, float value, const std::string& name) {

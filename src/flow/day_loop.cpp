@@ -1,8 +1,8 @@
 #include "flow/day_loop.h"
 
 #include "console/screen.h"
-#include "console/screen_routines.h"
 #include "core/game.h"
+#include "core/screen_routines.h"
 #include "flow/saved_game.h"
 #include "market/daily_news.h"
 #include "market/market_index.h"

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <string>
 
+#include "base/palette.h"
 #include "console/console.h"
-#include "console/palette.h"
 #include "console/screen.h"
 #include "core/game_state.h"
 

@@ -13,12 +13,12 @@
 #include <utility>
 #include <vector>
 
-#include "console/limits.h"
-#include "console/palette.h"
-#include "console/record_file.h"
-#include "console/status.h"
+#include "base/limits.h"
+#include "base/palette.h"
+#include "base/status.h"
 #include "core/game.h"
 #include "flow/saved_game.h"
+#include "store/record_file.h"
 
 // The most days a save may claim: far beyond any game anyone plays, and few
 // enough that the index history it brings (4 bytes a day, held whole while

@@ -26,10 +26,10 @@
 #include <string_view>
 #include <vector>
 
-#include "console/palette.h"
-#include "console/record_file.h"
-#include "console/status.h"
+#include "base/palette.h"
+#include "base/status.h"
 #include "core/game_state.h"
+#include "store/record_file.h"
 
 class RandomSource;
 struct Game;

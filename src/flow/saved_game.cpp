@@ -13,17 +13,17 @@
 #include <string>
 #include <vector>
 
-#include "console/answer_rules.h"
+#include "base/answer_rules.h"
+#include "base/cp437.h"
+#include "base/palette.h"
+#include "base/status.h"
 #include "console/console.h"
-#include "console/cp437.h"
 #include "console/input.h"
-#include "console/palette.h"
-#include "console/record_file.h"
 #include "console/screen.h"
-#include "console/screen_routines.h"
-#include "console/status.h"
 #include "core/game.h"
+#include "core/screen_routines.h"
 #include "flow/save_format.h"
+#include "store/record_file.h"
 
 // Each running game holds its save with a lock ("TICKR4.SAV.lock") for its
 // whole life; a game that starts while others run takes the first name no

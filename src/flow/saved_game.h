@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/status.h"
+#include "base/status.h"
 
 struct Game;
 

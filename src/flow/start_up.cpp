@@ -2,12 +2,12 @@
 
 #include <cmath>
 
-#include "console/chance.h"
+#include "console/devices.h"
 #include "console/input.h"
 #include "console/screen.h"
-#include "console/screen_routines.h"
 #include "core/builtin_data.h"
 #include "core/game.h"
+#include "core/screen_routines.h"
 #include "market/company_lifecycle.h"
 #include "records/stats_book.h"
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "console/chance.h"
+#include "console/devices.h"
 #include "console/screen.h"
 #include "core/game.h"
 #include "core/queries.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "console/chance.h"
+#include "console/devices.h"
 #include "console/screen.h"
 #include "core/game.h"
 

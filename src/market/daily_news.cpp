@@ -6,11 +6,11 @@
 #include <string>
 #include <string_view>
 
-#include "console/chance.h"
+#include "console/devices.h"
 #include "console/screen.h"
-#include "console/screen_routines.h"
 #include "core/game.h"
 #include "core/queries.h"
+#include "core/screen_routines.h"
 #include "core/stats.h"
 #include "market/company_lifecycle.h"
 #include "market/daily_drift.h"

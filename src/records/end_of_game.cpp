@@ -4,16 +4,16 @@
 #include <cstdint>
 #include <string>
 
-#include "console/cp437.h"
+#include "base/cp437.h"
 #include "console/input.h"
-#include "console/record_file.h"
 #include "console/screen.h"
-#include "console/screen_routines.h"
 #include "console/signals.h"
 #include "core/game.h"
+#include "core/screen_routines.h"
 #include "core/stats.h"
 #include "records/high_scores.h"
 #include "records/stats_book.h"
+#include "store/record_file.h"
 
 namespace {
 

@@ -5,12 +5,12 @@
 #include <utility>
 #include <vector>
 
-#include "console/chance.h"
-#include "console/cp437.h"
-#include "console/record_file.h"
+#include "base/cp437.h"
+#include "console/devices.h"
 #include "console/screen.h"
 #include "core/game.h"
 #include "core/queries.h"
+#include "store/record_file.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "console/status.h"
+#include "base/status.h"
 
 struct Console;
 struct Game;

@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "console/chance.h"
-#include "console/number_text.h"
-#include "console/record_file.h"
+#include "base/number_text.h"
+#include "console/devices.h"
 #include "console/screen.h"
 #include "core/game.h"
 #include "core/stats.h"
+#include "store/record_file.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include <cmath>
 #include <string>
 
-#include "console/cp437.h"
+#include "base/cp437.h"
 #include "console/screen.h"
-#include "console/screen_routines.h"
 #include "core/game.h"
+#include "core/screen_routines.h"
 #include "core/stats.h"
 
 namespace {

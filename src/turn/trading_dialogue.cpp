@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "console/cp437.h"
+#include "base/cp437.h"
 #include "console/input.h"
 #include "console/screen.h"
 #include "core/game.h"

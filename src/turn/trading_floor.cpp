@@ -1,9 +1,9 @@
 #include "turn/trading_floor.h"
 
 #include "console/screen.h"
-#include "console/screen_routines.h"
 #include "core/game.h"
 #include "core/queries.h"
+#include "core/screen_routines.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "console/record_file.h"
+#include "store/record_file.h"
 
 // The names in a folder, sorted.
 inline std::vector<std::string> NamesIn(const std::string& folder) {

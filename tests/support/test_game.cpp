@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "console/chance.h"
+#include "console/devices.h"
 #include "core/builtin_data.h"
 #include "flow/saved_game.h"
 

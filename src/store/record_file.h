@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "console/status.h"
+#include "base/status.h"
 
 // The file system calls the record files go through, so a test can make any
 // of them fail and a fuzz target can keep its files in memory. Each returns

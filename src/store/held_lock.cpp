@@ -1,4 +1,4 @@
-#include "console/held_lock.h"
+#include "store/held_lock.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <utility>
 
-#include "console/signals.h"
+#include "store/temporaries.h"
 
 namespace {
 

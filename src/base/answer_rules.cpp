@@ -1,6 +1,6 @@
-#include "console/answer_rules.h"
+#include "base/answer_rules.h"
 
-#include "console/number_text.h"
+#include "base/number_text.h"
 
 std::string TextAnswer(std::string_view line) {
   std::size_t start = 0;

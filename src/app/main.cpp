@@ -16,12 +16,12 @@
 #include <string>
 #include <vector>
 
-#include "console/chance.h"
-#include "console/command_line.h"
+#include "app/command_line.h"
+#include "console/devices.h"
 #include "console/plain_mode.h"
-#include "console/record_file.h"
 #include "console/screen_log.h"
 #include "console/signals.h"
+#include "store/record_file.h"
 #ifdef __EMSCRIPTEN__
 #include "console/web_page.h"
 #else

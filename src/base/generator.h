@@ -1,24 +1,25 @@
-// The clock, the date and the game's one random generator.
+// The game's one random generator, apart from every device: a pure
+// function of its seed, so a replayed game draws the same numbers.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "console/platform.h"
-
-struct Console;
-
-double ClockSeconds(Console& con);
-std::string DateText(Console& con);
-float RandomUnit(Console& con);
-void SeedRandom(Console& con, std::uint32_t seed);
-// A draw from 1 to n: 1 + floor(n * RandomUnit), one draw.
-int DrawNumber(Console& con, int n);
-// `count` draws from 1 to n in a row, the same as as many DrawNumber calls.
-void DrawNumbers(Console& con, int n, int* out, int count);
-// The year of DateText, as the records take it: its last four characters.
-float CurrentYear(Console& con);
+class RandomSource {
+ public:
+  virtual ~RandomSource() = default;
+  virtual void Seed(std::uint32_t seed) = 0;
+  // One draw, uniform in [0, 1).
+  virtual float Unit() = 0;
+  // `count` draws from 1 to n in a row, 1 + floor(n * Unit()) each: the same
+  // numbers as as many calls of Unit.
+  virtual void Draws(int n, int* out, int count);
+  // The generator's whole state as text, for a saved game; a generator that
+  // cannot be saved gives "" and refuses every state.
+  virtual std::string StateText() const { return ""; }
+  virtual bool SetStateText(std::string_view) { return false; }
+};
 
 // The game's generator: mt19937, 24 random bits per draw. It keeps its own
 // state rather than a std::mt19937 so that a saved game's text of it is the
@@ -43,16 +44,4 @@ class MersenneRandom : public RandomSource {
 
   std::uint32_t words_[kWords] = {};
   int used_ = kWords;
-};
-
-// The machine's clock and date, in local time.
-class SystemClock : public Clock {
- public:
-  double Seconds() override;
-  void Sleep(double seconds) override;
-};
-
-class SystemCalendar : public Calendar {
- public:
-  std::string DateText() override;
 };

@@ -1,4 +1,4 @@
-#include "console/record_file.h"
+#include "store/record_file.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -11,10 +11,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "console/cp437.h"
-#include "console/limits.h"
-#include "console/number_text.h"
-#include "console/signals.h"
+#include "base/cp437.h"
+#include "base/limits.h"
+#include "base/number_text.h"
+#include "store/temporaries.h"
 
 namespace {
 

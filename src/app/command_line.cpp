@@ -1,8 +1,8 @@
-#include "console/command_line.h"
+#include "app/command_line.h"
 
 #include <string_view>
 
-#include "console/version.h"
+#include "base/version.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "console/screen_routines.h"
+#include "core/screen_routines.h"
 
-#include "console/chance.h"
 #include "console/console.h"
+#include "console/devices.h"
 #include "console/input.h"
 #include "console/screen.h"
 
