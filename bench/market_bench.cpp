@@ -14,6 +14,8 @@
 #include "market/daily_news.h"
 #include "market/market_index.h"
 
+namespace tickerhouse {
+
 namespace {
 
 // Every key is Enter: each "Press RETURN to continue" passes at once.
@@ -185,3 +187,5 @@ void BM_DrawsOfADay(benchmark::State& state) {
 BENCHMARK(BM_DrawsOfADay);
 
 }  // namespace
+
+}  // namespace tickerhouse

@@ -9,6 +9,8 @@
 #include "console/input.h"
 #include "console/platform.h"
 
+using namespace tickerhouse;
+
 namespace {
 
 class BytesKeyboard : public Keyboard {

@@ -13,6 +13,8 @@
 #include "records/stats_book.h"
 #include "support/test_game.h"
 
+namespace tickerhouse {
+
 namespace {
 
 // The odds of events 1 to 15; event 16 shares the number of event 15.
@@ -466,3 +468,5 @@ TEST(DailyNews, LongRunKeepsTheMarketsInvariants) {
   EXPECT_GT(foundings, 5);
   EXPECT_GT(closings, 5);
 }
+
+}  // namespace tickerhouse

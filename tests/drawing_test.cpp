@@ -11,6 +11,8 @@
 #include "support/test_game.h"
 #include "turn/trading_floor.h"
 
+namespace tickerhouse {
+
 namespace {
 
 struct DrawCase {
@@ -65,3 +67,5 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<DrawCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+}  // namespace tickerhouse

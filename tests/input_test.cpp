@@ -8,6 +8,8 @@
 #include "console/console.h"
 #include "support/test_game.h"
 
+namespace tickerhouse {
+
 namespace {
 
 // Records what the displays are told, to check the order of prompt and answer.
@@ -224,3 +226,5 @@ TEST_F(InputFixture, EndOfInputThrows) {
 }
 
 }  // namespace
+
+}  // namespace tickerhouse

@@ -9,6 +9,8 @@
 #include "console/screen.h"
 #include "support/test_game.h"
 
+namespace tickerhouse {
+
 namespace {
 
 std::string Row(const Screen& page, int row) {
@@ -148,3 +150,5 @@ TEST(GamePages, DrawTheGamesIndexAndChangeNothing) {
 }
 
 }  // namespace
+
+}  // namespace tickerhouse

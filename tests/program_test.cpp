@@ -16,6 +16,8 @@
 #include "base/version.h"
 #include "support/temp_folder.h"
 
+namespace tickerhouse {
+
 namespace {
 
 struct RunResult {
@@ -264,3 +266,5 @@ TEST_F(ProgramTest, ADataFolderThatCannotBeUsedStopsBeforeTheTitle) {
 }
 
 }  // namespace
+
+}  // namespace tickerhouse

@@ -27,6 +27,8 @@
 #include "support/temp_folder.h"
 #include "support/test_game.h"
 
+namespace tickerhouse {
+
 namespace {
 
 // Values that a careless format loses: fractions, denormals, signed zero,
@@ -1049,7 +1051,7 @@ struct FourSaves {
     std::filesystem::last_write_time(folder.File("TICKR4-3.SAV"), now - std::chrono::hours(1));
     for (int i = 0; i < 3; ++i) EndRun(games[i]);
   }
-  void AutosaveGame(TestGame& t) { ::AutosaveGame(t.game); }
+  void AutosaveGame(TestGame& t) { tickerhouse::AutosaveGame(t.game); }
 };
 
 struct ListCase {
@@ -1413,3 +1415,5 @@ TEST(SavedGame, SavesAreReadAndWrittenThroughTheFileSeam) {
   ExpectSameSave(u.game, v.game);
   EXPECT_EQ(v.state().day, 600);
 }
+
+}  // namespace tickerhouse

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <utility>
 
+namespace tickerhouse {
+
 namespace {
 
 // Codes 128..255.
@@ -199,3 +201,5 @@ bool IsValidUtf8(std::string_view text) {
   }
   return true;
 }
+
+}  // namespace tickerhouse

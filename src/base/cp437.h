@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace tickerhouse {
+
 // The pound sign, code 156: one byte, one cell.
 inline constexpr const char* kPound = "\x9C";
 
@@ -36,3 +38,5 @@ bool IsValidUtf8(std::string_view text);
 std::size_t AsciiRunEnd(std::string_view text, std::size_t pos);
 // Appends one character as UTF-8.
 void AppendUtf8(std::string& out, char32_t ch);
+
+}  // namespace tickerhouse

@@ -2,6 +2,8 @@
 // a colour plus kBlink (16 to 31) blinks. Game code names its colours here.
 #pragma once
 
+namespace tickerhouse {
+
 inline constexpr int kBlack = 0;
 inline constexpr int kBlue = 1;
 inline constexpr int kGreen = 2;
@@ -19,3 +21,5 @@ inline constexpr int kLightMagenta = 13;
 inline constexpr int kYellow = 14;
 inline constexpr int kWhite = 15;
 inline constexpr int kBlink = 16;
+
+}  // namespace tickerhouse

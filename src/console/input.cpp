@@ -3,6 +3,8 @@
 #include "base/answer_rules.h"
 #include "console/console.h"
 
+namespace tickerhouse {
+
 namespace {
 
 // Blanks the cell of typed character `index` and puts the cursor there. The
@@ -102,3 +104,5 @@ std::string InputText(Console& con, std::string_view prompt, bool questioning) {
 float InputNumber(Console& con, std::string_view prompt, bool questioning) {
   return NumberAnswer(ReadAnswerLine(con, prompt, questioning));
 }
+
+}  // namespace tickerhouse

@@ -9,6 +9,8 @@
 #include "base/limits.h"
 #include "base/status.h"
 
+namespace tickerhouse {
+
 struct Console;
 
 // Thrown when the keyboard input ends at a prompt, or a display fails there;
@@ -30,3 +32,5 @@ struct InputEnded : std::runtime_error {
 std::string ReadAnswerLine(Console& con, std::string_view prompt, bool questioning);
 std::string InputText(Console& con, std::string_view prompt, bool questioning);
 float InputNumber(Console& con, std::string_view prompt, bool questioning);
+
+}  // namespace tickerhouse

@@ -11,6 +11,8 @@
 #include "base/generator.h"
 #include "base/status.h"
 
+namespace tickerhouse {
+
 struct Screen;
 
 enum class KeyKind {
@@ -86,3 +88,5 @@ class PageSource {
   // Must change nothing of the game and make no random draw.
   virtual bool DrawPage(KeyKind key, Screen& page) = 0;
 };
+
+}  // namespace tickerhouse

@@ -9,6 +9,8 @@
 
 #include "base/palette.h"
 
+namespace tickerhouse {
+
 inline constexpr int kScreenRows = 25;
 inline constexpr int kScreenCols = 80;
 inline constexpr int kFlowRows = 24;
@@ -65,3 +67,5 @@ void EndLine(Console& con);
 
 // Writes the characters at the cursor with no fit test (prompts and echo).
 void WriteRaw(Console& con, std::string_view text);
+
+}  // namespace tickerhouse

@@ -18,6 +18,8 @@
 
 #include "base/cp437.h"
 
+namespace tickerhouse {
+
 namespace {
 
 // What a signal handler needs to give the terminal back: the modes from
@@ -378,3 +380,5 @@ Key Terminal::NextKey() {
     return Key{KeyKind::kChar, static_cast<unsigned char>(code)};
   }
 }
+
+}  // namespace tickerhouse

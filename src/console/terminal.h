@@ -14,6 +14,8 @@
 
 struct screen;  // curses' SCREEN
 
+namespace tickerhouse {
+
 class Terminal : public Display, public Keyboard {
  public:
   // Takes over the terminal on standard input and output into `opened`; an
@@ -42,7 +44,7 @@ class Terminal : public Display, public Keyboard {
   bool FollowResize();
   void TakeNewSize();
 
-  struct screen* curses_ = nullptr;
+  ::screen* curses_ = nullptr;
   bool colour_ = false;
   bool brightByBold_ = false;  // only 8 colours: the bright half is bold
   bool fits_ = true;
@@ -63,3 +65,5 @@ inline constexpr const char* kKeyLine = "F1 or Tab help   F2 chart";
 // words, "80 x 24" kept whole where it fits; a word wider than the terminal
 // is cut.
 std::vector<std::string> SizeNoticeLines(int cols);
+
+}  // namespace tickerhouse

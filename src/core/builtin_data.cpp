@@ -5,6 +5,8 @@
 #include "base/number_text.h"
 #include "core/game_state.h"
 
+namespace tickerhouse {
+
 namespace {
 
 // Comma-separated items: 12 credit codes, 336 surnames and the "#" that ends
@@ -91,3 +93,5 @@ void ReadBuiltInData(GameState& state, BuiltInReader& reader) {
   }
   for (int k = 1; k <= kCategories; ++k) state.stats.categoryName[k] = ReadDataText(reader);
 }
+
+}  // namespace tickerhouse

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <string>
 
+namespace tickerhouse {
+
 struct GameState;
 
 // A forward-only reader over the comma-separated items of the built-in data.
@@ -18,3 +20,5 @@ std::string ReadDataText(BuiltInReader& reader);
 // Reads everything after the 12 credit codes: surnames up to the "#"
 // terminator, the ten sectors with their colours, the nine category names.
 void ReadBuiltInData(GameState& state, BuiltInReader& reader);
+
+}  // namespace tickerhouse

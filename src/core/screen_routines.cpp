@@ -5,6 +5,8 @@
 #include "console/input.h"
 #include "console/screen.h"
 
+namespace tickerhouse {
+
 namespace {
 constexpr double kPollSeconds = 0.01;
 }
@@ -49,3 +51,5 @@ void ColourStripe(Console& con, int colourA, int colourB) {
   }
   SetColour(con, kLightGrey);
 }
+
+}  // namespace tickerhouse

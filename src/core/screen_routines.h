@@ -3,6 +3,8 @@
 
 #include <string>
 
+namespace tickerhouse {
+
 struct Console;
 
 // Waits, polling the clock; a pass of midnight shows "Timing Error! Game
@@ -16,3 +18,5 @@ void PressReturn(Console& con);
 std::string AskYesNo(Console& con);
 // 80 dashes, each in colourA or colourB at random (80 draws); leaves colour 7.
 void ColourStripe(Console& con, int colourA, int colourB);
+
+}  // namespace tickerhouse

@@ -12,6 +12,8 @@
 #include "turn/trading_dialogue.h"
 #include "turn/trading_floor.h"
 
+namespace tickerhouse {
+
 namespace {
 
 constexpr int kStopNowColour = kLightGreen + kBlink;
@@ -91,3 +93,5 @@ void AskStop(Game& g) {
     g.state.quitRequested = 1;
   }
 }
+
+}  // namespace tickerhouse

@@ -3,6 +3,8 @@
 // end of the game.
 #pragma once
 
+namespace tickerhouse {
+
 struct Game;
 
 // Plays dividend periods until the players stop, then the results and the
@@ -12,3 +14,5 @@ void DayLoop(Game& g, bool resumed = false);
 // "Do you want to stop yet (Y/N)"; sets quitRequested on "Y".
 // Draws and asks: an end of input ends the game (InputEnded).
 void AskStop(Game& g);
+
+}  // namespace tickerhouse

@@ -9,6 +9,8 @@
 #include "console/screen.h"
 #include "core/game_state.h"
 
+namespace tickerhouse {
+
 namespace {
 
 struct PageLine {
@@ -187,3 +189,5 @@ bool GamePages::DrawPage(KeyKind key, Screen& page) {
   }
   return false;
 }
+
+}  // namespace tickerhouse

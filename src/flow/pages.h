@@ -8,6 +8,8 @@
 
 #include "console/platform.h"
 
+namespace tickerhouse {
+
 struct GameState;
 struct Screen;
 
@@ -28,3 +30,5 @@ class GamePages : public PageSource {
  private:
   const GameState& state_;
 };
+
+}  // namespace tickerhouse

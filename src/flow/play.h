@@ -7,6 +7,8 @@
 
 #include "flow/saved_game.h"
 
+namespace tickerhouse {
+
 struct Game;
 
 inline constexpr int kStatusDone = 0;
@@ -22,3 +24,5 @@ inline constexpr int kStatusInternalError = 70;
 // asks; an end of input ends the game here, with kStatusInputEnded before
 // the records phase.
 int PlayGame(Game& g, std::uint32_t seed, ResumeChoice choice, std::ostream& err);
+
+}  // namespace tickerhouse

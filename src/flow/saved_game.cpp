@@ -25,6 +25,8 @@
 #include "flow/save_format.h"
 #include "store/record_file.h"
 
+namespace tickerhouse {
+
 // Each running game holds its save with a lock ("TICKR4.SAV.lock") for its
 // whole life; a game that starts while others run takes the first name no
 // one holds ("TICKR4-2.SAV", ...), and only saves no one holds are offered.
@@ -414,3 +416,5 @@ bool OfferSavedGame(Game& g, ResumeChoice choice) {
   }
   return false;
 }
+
+}  // namespace tickerhouse

@@ -7,6 +7,8 @@
 
 #include "base/status.h"
 
+namespace tickerhouse {
+
 struct Game;
 
 inline constexpr const char* kSavedGameFile = "TICKR4.SAV";
@@ -34,3 +36,5 @@ bool OfferSavedGame(Game& g, ResumeChoice choice);
 // was). `indexText` is the index file's.
 std::string SavedGameText(const Game& g);
 Status ParseSavedGame(std::string_view text, Game& g, std::string_view indexText = {});
+
+}  // namespace tickerhouse

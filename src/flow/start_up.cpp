@@ -11,6 +11,8 @@
 #include "market/company_lifecycle.h"
 #include "records/stats_book.h"
 
+namespace tickerhouse {
+
 namespace {
 
 constexpr int kCreditCodes = 12;
@@ -86,3 +88,5 @@ void StartUp(Game& g, std::uint32_t seed) {
   AskPlayerCount(g);
   RegisterPlayers(g);
 }
+
+}  // namespace tickerhouse

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+namespace tickerhouse {
+
 struct Game;
 
 // Seeds the generator, builds the credit text, loads the statistics book,
@@ -12,3 +14,5 @@ struct Game;
 void StartUp(Game& g, std::uint32_t seed);
 // Draws the title screen, with its four stripes (320 draws).
 void TitleScreen(Game& g);
+
+}  // namespace tickerhouse

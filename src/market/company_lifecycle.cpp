@@ -7,6 +7,8 @@
 #include "core/game.h"
 #include "core/queries.h"
 
+namespace tickerhouse {
+
 namespace {
 
 // 2 to 6 steps a day, one draw.
@@ -116,3 +118,5 @@ bool BankruptcyCheck(Game& g, int slot) {
   }
   return true;
 }
+
+}  // namespace tickerhouse

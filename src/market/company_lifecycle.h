@@ -3,6 +3,8 @@
 // the bankruptcy test.
 #pragma once
 
+namespace tickerhouse {
+
 struct Game;
 
 // Fill a free slot and draw nothing on the screen (the news draws the
@@ -18,3 +20,5 @@ void BonusDividend(Game& g, int slot);
 // failure in colour 12 and leaves that colour. A company that stands draws
 // nothing on the screen.
 bool BankruptcyCheck(Game& g, int slot);
+
+}  // namespace tickerhouse

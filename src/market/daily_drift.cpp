@@ -7,6 +7,8 @@
 #include "console/screen.h"
 #include "core/game.h"
 
+namespace tickerhouse {
+
 namespace {
 
 constexpr float kTrendSteps[3] = {-0.1f, 0, 0.1f};  // down, none, up
@@ -121,3 +123,5 @@ bool DailyDrift(Game& g) {
   }
   return printed;
 }
+
+}  // namespace tickerhouse

@@ -15,6 +15,8 @@
 #include "market/company_lifecycle.h"
 #include "market/daily_drift.h"
 
+namespace tickerhouse {
+
 namespace {
 
 constexpr int kRetailSector = 7;
@@ -316,3 +318,5 @@ void DailyNews(Game& g) {
 
   PressReturn(con);
 }
+
+}  // namespace tickerhouse

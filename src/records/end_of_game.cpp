@@ -15,6 +15,8 @@
 #include "records/stats_book.h"
 #include "store/record_file.h"
 
+namespace tickerhouse {
+
 namespace {
 
 constexpr float kResultDelaySeconds = 3;
@@ -168,3 +170,5 @@ void EndOfGameResults(Game& g) {
   ShowStatistics(g);
   PressReturn(con);
 }
+
+}  // namespace tickerhouse

@@ -2,6 +2,8 @@
 // then the high score tables and the statistics book on screen.
 #pragma once
 
+namespace tickerhouse {
+
 struct Game;
 
 // Values every player, shows the results, writes the record files and shows
@@ -12,3 +14,5 @@ void EndOfGameResults(Game& g);
 // Player p's profit per day as the results line shows it, in pounds: the
 // pence per day made whole to the nearest, a half to the even neighbour.
 float ShownProfitPerDay(const Game& g, int p);
+
+}  // namespace tickerhouse

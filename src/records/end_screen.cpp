@@ -6,6 +6,8 @@
 #include "console/screen.h"
 #include "core/game.h"
 
+namespace tickerhouse {
+
 namespace {
 
 void Line(Console& con, const char* text) {
@@ -73,3 +75,5 @@ void EndScreen(Game& g) {
   SetColour(con, kCyan);
   InputText(con, "Press [RETURN] to finish", false);
 }
+
+}  // namespace tickerhouse

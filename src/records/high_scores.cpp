@@ -12,6 +12,8 @@
 #include "core/queries.h"
 #include "store/record_file.h"
 
+namespace tickerhouse {
+
 namespace {
 
 constexpr int kLinesPerEntry = 4;
@@ -152,3 +154,5 @@ HighScoreEntry HighScoreCandidate(Game& g, int p) {
   candidate.shares = g.state.players[p].totalShares;
   return candidate;
 }
+
+}  // namespace tickerhouse

@@ -6,6 +6,8 @@
 
 #include "base/status.h"
 
+namespace tickerhouse {
+
 struct Console;
 struct Game;
 struct HighScoreEntry;
@@ -36,3 +38,5 @@ float TableProfitPerDay(const Game& g, int p);
 // Player p's entry for a table: name, table profit per day, this year and
 // the shares held at the end.
 HighScoreEntry HighScoreCandidate(Game& g, int p);
+
+}  // namespace tickerhouse

@@ -10,6 +10,8 @@
 #include "core/stats.h"
 #include "store/record_file.h"
 
+namespace tickerhouse {
+
 namespace {
 
 constexpr int kLinesPerSlot = 2;
@@ -96,3 +98,5 @@ void ShowStatistics(Game& g) {
     EndLine(con);
   }
 }
+
+}  // namespace tickerhouse

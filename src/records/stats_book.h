@@ -6,6 +6,8 @@
 
 #include "base/status.h"
 
+namespace tickerhouse {
+
 struct Game;
 
 inline constexpr const char* kStatsFile = "TICKR4.TK4";
@@ -24,3 +26,5 @@ Status SaveStats(Game& g);
 void ComputeAverageProfit(Game& g);
 // Draws the statistics screen (it clears the screen first).
 void ShowStatistics(Game& g);
+
+}  // namespace tickerhouse

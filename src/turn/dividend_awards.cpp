@@ -9,6 +9,8 @@
 #include "core/screen_routines.h"
 #include "core/stats.h"
 
+namespace tickerhouse {
+
 namespace {
 
 constexpr int kFirstSlotRow = 3;
@@ -89,3 +91,5 @@ void DividendAwards(Game& g) {
   }
   PressReturn(con);
 }
+
+}  // namespace tickerhouse

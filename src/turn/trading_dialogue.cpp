@@ -8,6 +8,8 @@
 #include "console/screen.h"
 #include "core/game.h"
 
+namespace tickerhouse {
+
 namespace {
 
 constexpr int kFirstDialogueRow = 19;
@@ -82,3 +84,5 @@ void PlayerTrade(Game& g, int p) {
   holding = static_cast<float>(double(holding) - sold);
   if (tries > 2) ClearScreen(con);
 }
+
+}  // namespace tickerhouse

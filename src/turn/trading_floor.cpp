@@ -5,6 +5,8 @@
 #include "core/queries.h"
 #include "core/screen_routines.h"
 
+namespace tickerhouse {
+
 namespace {
 
 constexpr int kPriceColumn = 38;
@@ -106,3 +108,5 @@ void TradingFloorScreen(Game& g) {
   for (int c = 1; c <= kSlots; ++c) DrawSlotLine(g, c);
   for (int p = 1; p <= g.state.numPlayers; ++p) DrawHoldings(g, p);
 }
+
+}  // namespace tickerhouse

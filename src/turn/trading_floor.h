@@ -1,6 +1,8 @@
 // The trading floor: the market and every player's holdings on one screen.
 #pragma once
 
+namespace tickerhouse {
+
 struct Game;
 struct GameState;
 
@@ -10,3 +12,5 @@ void ComputeYields(GameState& s);
 // Draws the trading floor over the screen as it stands (it clears nothing);
 // draws 80 random numbers for the stripe.
 void TradingFloorScreen(Game& g);
+
+}  // namespace tickerhouse
