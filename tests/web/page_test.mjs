@@ -10,6 +10,7 @@ import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
+import zlib from 'node:zlib';
 
 // Without its packages (npm ci in tests/web) the test skips.
 const browserModule = await import('./browser.mjs').catch(() => null);
@@ -67,11 +68,12 @@ function Files(folder) {
 
 let lastPage = null;  // shown when a scenario fails
 
-async function Open(browser, url, errors) {
+async function Open(browser, url, errors, beforeLoad) {
   const page = await browser.newPage();
   lastPage = page;
   page.on('pageerror', (e) => errors.push(e.message));
   page.on('dialog', (d) => d.accept());
+  if (beforeLoad) await page.evaluateOnNewDocument(beforeLoad);
   await page.goto(url);
   await Idle(page);
   return page;
@@ -228,6 +230,50 @@ function SameFiles(page, native, what) {
   }
 }
 
+// The names of the files the page keeps in IndexedDB.
+async function StoredNames(page) {
+  return page.evaluate(() => new Promise((resolve, reject) => {
+    const open = indexedDB.open('/data');
+    open.onerror = () => reject(open.error);
+    open.onsuccess = () => {
+      const keys = open.result.transaction('FILE_DATA').objectStore('FILE_DATA').getAllKeys();
+      keys.onsuccess = () => {
+        open.result.close();
+        resolve(keys.result);
+      };
+      keys.onerror = () => reject(keys.error);
+    };
+  }));
+}
+
+// A zip archive of one deflated entry, declaring `declared` bytes.
+function DeflatedZip(name, data, declared) {
+  const packed = zlib.deflateRawSync(data);
+  const nameBytes = Buffer.from(name);
+  const local = Buffer.alloc(30);
+  local.writeUInt32LE(0x04034b50, 0);
+  local.writeUInt16LE(20, 4);
+  local.writeUInt16LE(8, 8);
+  local.writeUInt32LE(packed.length, 18);
+  local.writeUInt32LE(declared, 22);
+  local.writeUInt16LE(nameBytes.length, 26);
+  const central = Buffer.alloc(46);
+  central.writeUInt32LE(0x02014b50, 0);
+  central.writeUInt16LE(20, 4);
+  central.writeUInt16LE(20, 6);
+  central.writeUInt16LE(8, 10);
+  central.writeUInt32LE(packed.length, 20);
+  central.writeUInt32LE(declared, 24);
+  central.writeUInt16LE(nameBytes.length, 28);
+  const end = Buffer.alloc(22);
+  end.writeUInt32LE(0x06054b50, 0);
+  end.writeUInt16LE(1, 8);
+  end.writeUInt16LE(1, 10);
+  end.writeUInt32LE(46 + nameBytes.length, 12);
+  end.writeUInt32LE(30 + nameBytes.length + packed.length, 16);
+  return Buffer.concat([local, nameBytes, packed, central, nameBytes, end]);
+}
+
 // ---- scenarios ----
 
 // The title screen: text, stripe colours and cursor as the native program
@@ -289,6 +335,11 @@ async function Title(browser, url) {
   await second.goto(url + '?seed=7&no-delay');
   await second.waitForFunction(() => /another tab/.test(document.getElementById('status').textContent));
   assert.equal((await second.$eval('#screen', (e) => e.innerText)).trim(), '');
+  assert.equal(await second.$eval('#cursor', (e) => getComputedStyle(e).display), 'none', 'no cursor on the second page');
+  // Its Download says why it gives nothing.
+  await second.evaluate(() => { document.getElementById('status').textContent = ''; });
+  await second.click('#download');
+  assert.match(await second.$eval('#status', (e) => e.textContent), /another tab.*record files are there/);
   await second.close();
 
   // New game, with a game saved on day 1: the title again, and no offer.
@@ -333,6 +384,10 @@ async function Game(browser, url, downloads) {
   assert.ok(reference.files['TICKR428.TXT'], 'the day-28 table was written');
   const files = await Download(page, downloads);
   SameFiles(files, reference.files, 'the download');
+  // The last frame says the game is over, not the closing prompt it answered.
+  const last = await Shown(page);
+  assert.match(last.text, /The game is over\./);
+  assert.doesNotMatch(last.text, /RETURN/);
 
   // The native program takes the downloaded files as its own: a game by
   // "Cy" on them writes what it writes after the native game by "Ann £".
@@ -361,6 +416,10 @@ async function Reload(browser, url) {
   await Idle(page);
   const offer = await Shown(page);
   assert.match(offer.text, /A game saved on day 1 can be continued\./);
+  // The running game's lock file was never stored: a closed tab cannot leave it.
+  const stored = await StoredNames(page);
+  assert.ok(stored.some((n) => n.endsWith('/TICKR4.SAV')), `the save is stored: ${stored}`);
+  assert.deepEqual(stored.filter((n) => /lock|LCK/i.test(n)), [], 'no lock file in the storage');
   const folder = Scratch('native');
   const cut = Native(folder, ['--seed', '23'], before);
   assert.equal(cut.status, 1, 'the native game cut off at the same prompt');
@@ -408,6 +467,9 @@ async function Tables(browser, url, downloads) {
     path.join(upload, 'notes.txt'));
   await navigation;
   await Idle(page);
+  // What the upload did is said after the page has started again.
+  assert.match(await page.$eval('#status', (e) => e.textContent),
+    /^Uploaded TICKR4\.TXT, TICKR4\.TK4; skipped notes\.txt\.$/);
   const after = await Download(page, downloads);
   SameFiles(after, { 'TICKR4.TXT': changed, 'TICKR4.TK4': natFiles['TICKR4.TK4'] }, 'the uploaded files');
 
@@ -450,7 +512,80 @@ async function Help(browser, url) {
   assert.deepEqual(errors, []);
 }
 
-const kScenarios = { title: Title, game: Game, reload: Reload, tables: Tables, help: Help };
+// Without the browser's storage (no IndexedDB at all, or one that cannot be
+// opened) the game plays to its end as the native program plays it, with its
+// records in the page's memory, and the bar's warning stands throughout.
+async function NoStorage(browser, url, downloads, beforeLoad, why) {
+  const errors = [];
+  const page = await Open(browser, url + '?seed=5&no-delay', errors, beforeLoad);
+  const warning = () => page.$eval('#warning', (e) => (e.hidden ? '' : e.textContent));
+  const expected = new RegExp('^The record files are kept only until this page closes: ' + why);
+  assert.match(await warning(), expected);
+  const answers = [];
+  let prompts = 0;
+  while (await page.evaluate(() => document.body.dataset.ended === undefined)) {
+    await Play(page, { names: ['Ann'], until: answers.length + 1, answers });
+    assert.match(await warning(), expected, `the warning stands at prompt ${++prompts}`);
+  }
+  await Ended(page, 0);
+  assert.match(await warning(), expected, 'the warning stands at the end');
+  const reference = Native(Scratch('native'), ['--seed', '5'], answers);
+  assert.equal(reference.status, 0);
+  answers.screens.forEach((shown, k) => SameScreen(shown, reference.snapshots[k], `screen ${k + 1}`));
+  // The records are there while the page is open.
+  SameFiles(await Download(page, downloads), reference.files, 'the files in memory');
+  assert.deepEqual(errors, []);
+}
+
+async function NoIndexedDB(browser, url, downloads) {
+  await NoStorage(browser, url, downloads, () => {
+    Object.defineProperty(window, 'indexedDB', { value: undefined });
+  }, 'this browser gives the page no storage');
+}
+
+async function StorageRefused(browser, url, downloads) {
+  await NoStorage(browser, url, downloads, () => {
+    IDBFactory.prototype.open = () => {
+      throw new DOMException('The user denied permission to access the database.', 'SecurityError');
+    };
+  }, 'the browser storage cannot be opened');
+}
+
+// A zip whose entry inflates far past what it declares (and past any record
+// file) is refused with a message, and nothing is replaced.
+async function HostileZip(browser, url) {
+  const errors = [];
+  const page = await Open(browser, url + '?seed=7&no-delay', errors);
+  const folder = Scratch('zip');
+  const zip = path.join(folder, 'records.zip');
+  fs.writeFileSync(zip, DeflatedZip('TICKR4.TXT', Buffer.alloc(64 << 20), 100));
+  await (await page.$('#upload')).uploadFile(zip);
+  await page.waitForFunction(() => /^Nothing was uploaded/.test(document.getElementById('status').textContent));
+  assert.match(await page.$eval('#status', (e) => e.textContent),
+    /^Nothing was uploaded: TICKR4\.TXT unpacks to more than 1 MB, which no record file is\.$/);
+  assert.deepEqual(await StoredNames(page), [], 'nothing stored');
+  // A well-formed deflated entry still uploads.
+  const statsBook = Buffer.from('a statistics book\n'.repeat(100));
+  fs.writeFileSync(zip, DeflatedZip('tickr4.tk4', statsBook, statsBook.length));
+  const navigation = page.waitForNavigation();
+  await (await page.$('#upload')).uploadFile(zip);
+  await navigation;
+  await Idle(page);
+  assert.match(await page.$eval('#status', (e) => e.textContent), /^Uploaded TICKR4\.TK4\.$/);
+  assert.ok((await StoredNames(page)).includes('/data/TICKR4.TK4'));
+  assert.deepEqual(errors, []);
+}
+
+const kScenarios = {
+  title: Title,
+  game: Game,
+  reload: Reload,
+  tables: Tables,
+  help: Help,
+  no_indexeddb: NoIndexedDB,
+  storage_refused: StorageRefused,
+  hostile_zip: HostileZip,
+};
 
 async function Main() {
   if (!fs.existsSync(path.join(pageFolder, 'tickerhouse.wasm'))) {

@@ -23,6 +23,9 @@
   // An uploaded file larger than this is no record file of the game.
   const kMostUploadBytes = 1 << 20;
   const kNewGameFlag = 'tickerhouse-new-game';
+  // What the bar said just before the page started again, said again after.
+  const kSaidFlag = 'tickerhouse-said';
+  const kNotKept = 'The record files are kept only until this page closes: ';
 
   const page = {
     keys: [],         // keys typed and not yet taken by the game
@@ -30,6 +33,7 @@
     held: 0,          // while above 0 the game gets no key (files being replaced)
     fs: null,
     storage: false,   // the files reach IndexedDB
+    reading: false,   // the files are being read in from IndexedDB
     dirty: false,     // files changed since the last sync
     syncing: null,
     running: false,
@@ -59,6 +63,9 @@
     screenElement.appendChild(keyArea);
     cursorElement = document.createElement('div');
     cursorElement.id = 'cursor';
+    // No cursor until the game places one (not while loading, nor on a page
+    // that does not run the game).
+    cursorElement.className = 'hidden';
     cursorElement.setAttribute('aria-hidden', 'true');
     screenElement.appendChild(cursorElement);
     spokenElement = document.createElement('div');
@@ -104,6 +111,23 @@
     keyArea.style.left = cursorElement.style.left;
     keyArea.style.top = cursorElement.style.top;
     if (asking) Speak();
+  }
+
+  // Once the game has ended well, its last frame (the closing prompt, its
+  // answer scrolled in) is no longer the game's: the screen says it is over,
+  // as a terminal goes back to its shell. Another end leaves the frame with
+  // whatever the game said last.
+  function ShowEnd(status) {
+    cursorElement.classList.add('hidden');
+    if (status !== 0) return;
+    const lines = { 11: 'The game is over.', 13: '"New game" starts another.' };
+    for (let r = 0; r < kRows; r++) {
+      const text = lines[r] || '';
+      const pad = Math.floor((kCols - text.length) / 2);
+      rowElements[r].textContent = (' '.repeat(pad) + text).padEnd(kCols);
+      page.shownRows[r] = '';
+    }
+    Speak();
   }
 
   // Tells a screen reader the rows that changed since it was last told,
@@ -243,17 +267,54 @@
     return typeof path === 'string' && path.startsWith(kDataDir + '/');
   }
 
+  // A lasting warning about the record files, beside the bar's messages:
+  // it stands until the page closes, whatever is said after it.
+  function Warn(text) {
+    const warning = document.getElementById('warning');
+    warning.textContent = text;
+    warning.hidden = false;
+  }
+
+  function HasIndexedDB() {
+    try {
+      return typeof indexedDB !== 'undefined' && indexedDB !== null;
+    } catch (e) {
+      return false;  // a page that may not see its storage at all
+    }
+  }
+
+  // A lock file means "a game runs now"; kept in the browser's storage it
+  // would outlive the tab (a closed tab never removes it), so lock files are
+  // never stored, never read in, and one stored by an older page goes at the
+  // next store.
+  const kLockFile = /(\.lock|\.LCK)$/;
+  function KeepLocksOut(IDBFS) {
+    const withoutLocks = (set) => {
+      for (const path of Object.keys(set.entries)) if (kLockFile.test(path)) delete set.entries[path];
+      return set;
+    };
+    const local = IDBFS.getLocalSet;
+    IDBFS.getLocalSet = (mount, callback) =>
+      local(mount, (err, set) => callback(err, err ? set : withoutLocks(set)));
+    const remote = IDBFS.getRemoteSet;
+    IDBFS.getRemoteSet = (mount, callback) =>
+      remote(mount, (err, set) => callback(err, err || !page.reading ? set : withoutLocks(set)));
+  }
+
+  // Asks the browser to keep the record files under storage pressure too
+  // (it may say no; they are then kept as long as the browser keeps them).
+  function AskToKeepFiles() {
+    if (!navigator.storage || !navigator.storage.persist) return;
+    navigator.storage.persisted().then((kept) => kept || navigator.storage.persist()).catch(() => {});
+  }
+
   // Called by the loader before the game starts: the data folder is
-  // IndexedDB's, read in before the game runs.
+  // IndexedDB's, read in before the game runs. Without IndexedDB, or when it
+  // cannot be opened, the folder is the page's memory alone, and the game
+  // plays all the same.
   function Mount(FS, IDBFS, start) {
     page.fs = FS;
     FS.mkdir(kDataDir);
-    try {
-      FS.mount(IDBFS, {}, kDataDir);
-    } catch (e) {
-      Say('The record files are kept only until this page closes: the browser has no storage for them.', true);
-      return;
-    }
     // Every change under the data folder marks the files for the next sync.
     const write = FS.write;
     FS.write = function (stream) {
@@ -281,15 +342,32 @@
       if (replaced !== null && replaced !== FS.lookupPath(to).node) FS.hashRemoveNode(replaced);
       return result;
     };
+    if (!HasIndexedDB()) {
+      Warn(kNotKept + 'this browser gives the page no storage.');
+      return;
+    }
+    KeepLocksOut(IDBFS);
+    FS.mount(IDBFS, {}, kDataDir);
     start.hold('tickerhouse-files');
-    FS.syncfs(true, (err) => {
+    page.reading = true;
+    const read = (err) => {
+      page.reading = false;
       if (err) {
-        Say('The record files are kept only until this page closes: the browser storage cannot be read.', true);
+        // The game's own fsync would ask the storage again at every save,
+        // and fail: the folder becomes plain memory.
+        FS.unmount(kDataDir);
+        Warn(kNotKept + 'the browser storage cannot be opened (' + (err.message || err) + ').');
       } else {
         page.storage = true;
+        AskToKeepFiles();
       }
       start.release('tickerhouse-files');
-    });
+    };
+    try {
+      FS.syncfs(true, read);
+    } catch (e) {
+      read(e);
+    }
   }
 
   // Writes the changed files to IndexedDB (in one transaction, so a file
@@ -303,7 +381,8 @@
       page.fs.syncfs(false, (err) => {
         if (err) {
           page.dirty = true;
-          Say('The record files could not be kept in the browser storage: ' + err, true);
+          Warn('The record files could not be kept in the browser storage: ' + (err.message || err) +
+               '. Download them before the page closes.');
         }
         resolve();
       });
@@ -423,13 +502,38 @@
       if (method === 0) {
         found.push({ name: name, data: data.slice() });
       } else if (method === 8 && typeof DecompressionStream === 'function') {
-        const stream = new Blob([data]).stream().pipeThrough(new DecompressionStream('deflate-raw'));
-        found.push({ name: name, data: new Uint8Array(await new Response(stream).arrayBuffer()) });
+        found.push({ name: name, data: await Inflate(data, name) });
       } else {
         throw new Error(name + ' is packed in a way this browser cannot unpack');
       }
     }
     return found;
+  }
+
+  // A deflated entry, inflated no further than a record file can be: an
+  // entry that runs on past that (whatever size it declares) is refused
+  // before it can take the tab's memory.
+  async function Inflate(packed, name) {
+    const reader = new Blob([packed]).stream().pipeThrough(new DecompressionStream('deflate-raw')).getReader();
+    const pieces = [];
+    let size = 0;
+    for (;;) {
+      const { done, value } = await reader.read();
+      if (done) break;
+      size += value.length;
+      if (size > kMostUploadBytes) {
+        reader.cancel().catch(() => {});
+        throw new Error(name + ' unpacks to more than ' + (kMostUploadBytes >> 20) + ' MB, which no record file is');
+      }
+      pieces.push(value);
+    }
+    const data = new Uint8Array(size);
+    let at = 0;
+    for (const piece of pieces) {
+      data.set(piece, at);
+      at += piece.length;
+    }
+    return data;
   }
 
   // The record file a name stands for (any folder, any letter case), or null.
@@ -438,8 +542,18 @@
     return kRecordFiles.find((name) => name.toUpperCase() === base) || null;
   }
 
+  // Why the record files cannot be had now, or null when they can.
+  function FilesAway() {
+    if (page.refused) return 'The game is open in another tab or window of this browser: its record files are there.';
+    if (!page.fs) return 'The record files are not read in yet.';
+    return null;
+  }
+
   function Download() {
-    if (!page.fs) return;
+    if (FilesAway() !== null) {
+      Say(FilesAway(), true);
+      return;
+    }
     const files = RecordFilesPresent();
     if (files.length === 0) {
       Say('There are no record files yet: they are written when a game ends (the save at the start of each day).');
@@ -456,7 +570,17 @@
   }
 
   async function Upload(fileList) {
-    if (!page.fs || fileList.length === 0) return;
+    if (fileList.length === 0) return;
+    if (FilesAway() !== null) {
+      Say(FilesAway(), true);
+      return;
+    }
+    // The page starts again on the uploaded files, which only the browser's
+    // storage carries over.
+    if (!page.storage) {
+      Say('Nothing was uploaded: the page has no browser storage to keep the files in.', true);
+      return;
+    }
     const files = [];
     const skipped = [];
     try {
@@ -498,7 +622,8 @@
     } finally {
       page.held--;
     }
-    Say('Uploaded ' + files.map((f) => f.name).join(', ') +
+    // Said once the page has started again, where it can be read.
+    window.sessionStorage.setItem(kSaidFlag, 'Uploaded ' + files.map((f) => f.name).join(', ') +
         (skipped.length ? '; skipped ' + skipped.join(', ') : '') + '.');
     window.location.reload();
   }
@@ -563,7 +688,9 @@
       window.sessionStorage.removeItem(kNewGameFlag);
       args.push('--new');
     }
-    Say('Loading...');
+    const said = window.sessionStorage.getItem(kSaidFlag);
+    window.sessionStorage.removeItem(kSaidFlag);
+    Say(said || 'Loading...');
     page.running = true;
     const game = {
       arguments: args,
@@ -579,10 +706,14 @@
         console.warn(text);
         if (text.startsWith('tickerhouse:')) Say(text.replace(/^tickerhouse: /, ''), true);
       },
-      onRuntimeInitialized: () => Say(''),
+      // What was said before the page started again stays until the next message.
+      onRuntimeInitialized: () => {
+        if (!said) Say('');
+      },
       onExit: (status) => {
         page.running = false;
         Sync();
+        ShowEnd(status);
         if (status === 0) Say('The game is over. "New game" starts another.');
         else if (status === 4) Say('The game is over, but a record file could not be saved.', true);
         else Say('The game ended (status ' + status + ').', true);
@@ -610,6 +741,7 @@
     navigator.locks.request('tickerhouse-game', { ifAvailable: true }, (lock) => {
       if (lock === null) {
         page.running = false;
+        page.refused = true;
         Say('Tickerhouse is open in another tab or window of this browser: play there, or close it and reload this page.', true);
         return undefined;
       }
