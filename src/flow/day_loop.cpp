@@ -17,7 +17,7 @@ namespace tickerhouse {
 
 namespace {
 
-constexpr int kStopNowColour = kLightGreen + kBlink;
+constexpr int kStopNowColour = kGoodNewsColour + kBlink;
 constexpr int kFirstStopDay = 12;
 
 bool ExtraTableDay(int day) {
@@ -31,7 +31,7 @@ void PlayDay(GameInPlay& g) {
   AutosaveGame(g);
   ClearScreen(g.console);
   ++s.day;
-  // Each player's floor is drawn over the previous player's turn.
+  // Each player's floor is shown over the previous player's turn.
   for (int p = 1; p <= s.numPlayers; ++p) {
     ComputeYields(s);
     TradingFloorScreen(g);
@@ -84,7 +84,7 @@ void DayLoop(GameInPlay& g, bool resumed) {
 
 void AskStop(Game& g) {
   Console& con = g.console;
-  SetColour(con, kLightGrey);
+  SetColour(con, kTextColour);
   EndLine(con);
   PrintText(con, "Do you want to stop yet (Y/N)");
   EndLine(con);

@@ -26,7 +26,7 @@ struct GameOutcome {
 };
 
 // Plays the game on `g`'s console. Messages for the player outside the
-// screen (the input ended, the screen log failed) go to `err`. Draws and
+// screen (the input ended, the screen log failed) go to `err`. Shows and
 // asks; an end of input or a failed display ends the game here.
 GameOutcome PlayGame(GameInPlay& g, std::uint32_t seed, ResumeChoice choice, std::ostream& err);
 

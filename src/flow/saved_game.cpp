@@ -102,7 +102,7 @@ void KeepBadSave(Game& g, const std::string& name, const std::string& reason) {
   }
   Console& con = g.console;
   ClearScreen(con);
-  SetColour(con, kLightRed);
+  SetColour(con, kBadNewsColour);
   const bool taken = Exists(g, FolderFile(g.dataDir, bad));
   const bool renamed =
       !taken && Ops(g, real).Rename(path.c_str(), FolderFile(g.dataDir, bad).c_str()) == 0;
@@ -235,7 +235,7 @@ int AskWhichSave(Game& g, const std::vector<Offer>& offers) {
   Console& con = g.console;
   const int shown = std::min<int>(static_cast<int>(offers.size()), kMaxListed);
   ClearScreen(con);
-  SetColour(con, kLightGrey);
+  SetColour(con, kTextColour);
   PrintText(con, "Saved games that can be continued:");
   EndLine(con);
   EndLine(con);
@@ -382,7 +382,7 @@ bool OfferSavedGame(GameInPlay& g, ResumeChoice choice) {
   } else if (offers.size() == 1) {
     Console& con = g.console;
     ClearScreen(con);
-    SetColour(con, kLightGrey);
+    SetColour(con, kTextColour);
     PrintText(con, "A game saved on day " + std::to_string(offers[0].saved.state.day + 1) +
                        " can be continued.");
     EndLine(con);

@@ -11,7 +11,7 @@ namespace tickerhouse {
 struct Game;
 
 // Values every player at the last prices and shows the results, a line each.
-// Draws nothing at random and asks nothing.
+// Asks nothing.
 void ShowResults(Game& g);
 
 // Adds the game's results to the record files and writes them together: the
