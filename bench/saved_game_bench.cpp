@@ -10,6 +10,8 @@
 #include "core/game.h"
 #include "flow/saved_game.h"
 
+namespace tickerhouse {
+
 namespace {
 
 // A game `days` days in, in a fresh folder under /tmp (the real file
@@ -59,3 +61,5 @@ void BM_DailySave(benchmark::State& state) {
 BENCHMARK(BM_DailySave)->Arg(100)->Arg(20'000)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 }  // namespace
+
+}  // namespace tickerhouse

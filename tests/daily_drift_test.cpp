@@ -7,6 +7,8 @@
 
 #include "support/test_game.h"
 
+namespace tickerhouse {
+
 namespace {
 
 const float kNeutral = DrawFor(500, 1000);  // a step that moves nothing
@@ -189,3 +191,5 @@ TEST(DailyDrift, AnyVolatilityTakesAllItsDrawsInOrder) {
     EXPECT_EQ(t.state().slots[slot].dividendTrend, -0.1f) << slot;
   }
 }
+
+}  // namespace tickerhouse

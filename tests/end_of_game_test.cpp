@@ -17,6 +17,8 @@
 #include "support/temp_folder.h"
 #include "support/test_game.h"
 
+namespace tickerhouse {
+
 namespace {
 
 using Names = std::vector<std::string>;
@@ -308,3 +310,5 @@ TEST(EndOfGame, InputThatEndsAfterTheRecordsKeepsThemAll) {
 }
 
 }  // namespace
+
+}  // namespace tickerhouse

@@ -9,6 +9,8 @@
 #include "support/temp_folder.h"
 #include "support/test_game.h"
 
+namespace tickerhouse {
+
 namespace {
 
 using Values = std::vector<float>;
@@ -250,3 +252,5 @@ TEST(HighScores, LoadDropsLeadingBlanksAndTakesMissingLinesAsEmpty) {
 }
 
 }  // namespace
+
+}  // namespace tickerhouse

@@ -7,6 +7,8 @@
 
 #include "support/test_game.h"
 
+namespace tickerhouse {
+
 namespace {
 
 // How a game ends, for the records as they stand when it does.
@@ -79,3 +81,5 @@ TEST(PlayGame, AFailingDisplayStopsTheGameAtThatAnswer) {
 }
 
 }  // namespace
+
+}  // namespace tickerhouse

@@ -20,6 +20,8 @@
 #include "console/signals.h"
 #include "support/temp_folder.h"
 
+namespace tickerhouse {
+
 namespace {
 
 using Lines = std::vector<std::string>;
@@ -674,3 +676,5 @@ TEST(RecordFile, LinkOfAnotherPlayerInASharedFolderIsNotFollowed) {
 }
 
 }  // namespace
+
+}  // namespace tickerhouse

@@ -10,6 +10,8 @@
 #include "store/temporaries.h"
 #include "support/temp_folder.h"
 
+namespace tickerhouse {
+
 namespace {
 
 void SayRestored() {
@@ -97,3 +99,5 @@ TEST(SignalsDeathTest, ASignalRemovesTheTemporaryFilesBeingWritten) {
 }
 
 }  // namespace
+
+}  // namespace tickerhouse

@@ -12,6 +12,8 @@
 #include "support/temp_folder.h"
 #include "support/test_game.h"
 
+namespace tickerhouse {
+
 namespace {
 
 using Lines = std::vector<std::string>;
@@ -216,3 +218,5 @@ TEST(StatsBook, ReloadTakesWhatOthersSavedAndKeepsThisGamesBetterRecordsOfPlay) 
 }
 
 }  // namespace
+
+}  // namespace tickerhouse

@@ -4,6 +4,8 @@
 
 #include "base/version.h"
 
+namespace tickerhouse {
+
 namespace {
 
 CommandLineResult UsageError(const std::string& message) {
@@ -158,3 +160,5 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args,
   }
   return r;
 }
+
+}  // namespace tickerhouse

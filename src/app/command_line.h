@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace tickerhouse {
+
 struct Options {
   bool hasSeed = false;
   std::uint32_t seed = 0;
@@ -37,3 +39,5 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args,
 // The one-paragraph usage, and the whole help text.
 std::string UsageText();
 std::string HelpText();
+
+}  // namespace tickerhouse

@@ -30,6 +30,7 @@
 #include "core/game.h"
 #include "flow/play.h"
 
+namespace tickerhouse {
 namespace {
 
 // Opens the screen log at `path` and writes its header. Each run appends,
@@ -147,8 +148,10 @@ int Run(int argc, char** argv) {
 }
 
 }  // namespace
+}  // namespace tickerhouse
 
 int main(int argc, char** argv) {
+  using namespace tickerhouse;
   // Everything of the game is gone once Run returns (its locks released).
   const int status = Run(argc, argv);
 #ifdef __EMSCRIPTEN__

@@ -6,6 +6,8 @@
 #include <string>
 #include <utility>
 
+namespace tickerhouse {
+
 // (curses defines OK as a macro: a file that includes curses includes this
 // first, and writes Status() for OK after it.)
 class Status {
@@ -23,3 +25,5 @@ class Status {
   std::string reason_;
   bool failed_ = false;
 };
+
+}  // namespace tickerhouse

@@ -3,6 +3,8 @@
 #include "base/answer_rules.h"
 #include "console/console.h"
 
+namespace tickerhouse {
+
 namespace {
 
 // Blanks the cell of typed character `index` and puts the cursor there. The
@@ -34,7 +36,7 @@ void ShowPages(Console& con, KeyKind kind) {
   if (con.pages == nullptr) return;
   for (;;) {
     Screen page;
-    if (!con.pages->DrawPage(kind, page)) return;
+    if (!con.pages->WritePage(kind, page)) return;
     for (Display* d : con.displays) d->ShowPage(page);
     Key key;
     do {
@@ -102,3 +104,5 @@ std::string InputText(Console& con, std::string_view prompt, bool questioning) {
 float InputNumber(Console& con, std::string_view prompt, bool questioning) {
   return NumberAnswer(ReadAnswerLine(con, prompt, questioning));
 }
+
+}  // namespace tickerhouse

@@ -4,9 +4,13 @@
 // stands.
 #pragma once
 
+namespace tickerhouse {
+
 // Installs the handlers. `restoreTerminal` is async-signal-safe work that puts
 // the terminal back as it was (it may be null in plain mode).
 void InstallSignalHandlers(void (*restoreTerminal)());
 // Around the writing of the record files.
 void HoldSignals();
 void ReleaseSignals();
+
+}  // namespace tickerhouse

@@ -10,6 +10,8 @@
 #include "core/game_state.h"
 #include "store/held_lock.h"
 
+namespace tickerhouse {
+
 class FileOps;
 
 // The save a game writes every day, held against every other game in the
@@ -50,3 +52,5 @@ struct Game {
   // program then exits with status 4).
   Status recordsStatus;
 };
+
+}  // namespace tickerhouse

@@ -6,6 +6,8 @@
 #include "flow/pages.h"
 #include "flow/start_up.h"
 
+namespace tickerhouse {
+
 namespace {
 
 // The help and chart pages, offered at every prompt while the game runs.
@@ -48,3 +50,5 @@ int PlayGame(Game& g, std::uint32_t seed, ResumeChoice choice, std::ostream& err
   }
   return g.recordsStatus.ok() ? kStatusDone : kStatusSaveFailed;
 }
+
+}  // namespace tickerhouse

@@ -25,6 +25,8 @@
 #include "flow/save_format.h"
 #include "store/record_file.h"
 
+namespace tickerhouse {
+
 // Each running game holds its save with a lock ("TICKR4.SAV.lock") for its
 // whole life; a game that starts while others run takes the first name no
 // one holds ("TICKR4-2.SAV", ...), and only saves no one holds are offered.
@@ -99,7 +101,7 @@ void KeepBadSave(Game& g, const std::string& name, const std::string& reason) {
   }
   Console& con = g.console;
   ClearScreen(con);
-  SetColour(con, kLightRed);
+  SetColour(con, kBadNewsColour);
   const bool taken = Exists(g, FolderFile(g.dataDir, bad));
   const bool renamed =
       !taken && Ops(g, real).Rename(path.c_str(), FolderFile(g.dataDir, bad).c_str()) == 0;
@@ -233,7 +235,7 @@ int AskWhichSave(Game& g, const std::vector<Offer>& offers) {
   Console& con = g.console;
   const int shown = std::min<int>(static_cast<int>(offers.size()), kMaxListed);
   ClearScreen(con);
-  SetColour(con, kLightGrey);
+  SetColour(con, kTextColour);
   PrintText(con, "Saved games that can be continued:");
   EndLine(con);
   EndLine(con);
@@ -380,7 +382,7 @@ bool OfferSavedGame(Game& g, ResumeChoice choice) {
   } else if (offers.size() == 1) {
     Console& con = g.console;
     ClearScreen(con);
-    SetColour(con, kLightGrey);
+    SetColour(con, kTextColour);
     PrintText(con, "A game saved on day " + std::to_string(offers[0].saved.state.day + 1) +
                        " can be continued.");
     EndLine(con);
@@ -414,3 +416,5 @@ bool OfferSavedGame(Game& g, ResumeChoice choice) {
   }
   return false;
 }
+
+}  // namespace tickerhouse

@@ -7,6 +7,8 @@
 #include "console/screen.h"
 #include "core/game.h"
 
+namespace tickerhouse {
+
 namespace {
 
 constexpr float kTrendSteps[3] = {-0.1f, 0, 0.1f};  // down, none, up
@@ -38,7 +40,7 @@ constexpr StepTable MakeStepTable() {
 constexpr StepTable kSteps = MakeStepTable();
 
 void CapLine(Game& g, const CompanySlot& c, const char* cap) {
-  SetColour(g.console, kLightRed);
+  SetColour(g.console, kBadNewsColour);
   EndLine(g.console);
   PrintText(g.console, "Dividends for failing ");
   PrintText(g.console, c.companyName);
@@ -121,3 +123,5 @@ bool DailyDrift(Game& g) {
   }
   return printed;
 }
+
+}  // namespace tickerhouse

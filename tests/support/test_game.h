@@ -12,6 +12,8 @@
 #include "console/platform.h"
 #include "core/game.h"
 
+namespace tickerhouse {
+
 // Keys from scripted lines (code page 437): each line is typed character by
 // character and ended with Enter; then the input ends.
 class ScriptedKeyboard : public Keyboard {
@@ -132,3 +134,5 @@ std::string ScreenText(const Screen& screen);
 // Everything a player sees, to compare two screens: the text, then a letter
 // a cell for its colour ('a' is colour 0), then the cursor and the colour.
 std::string ScreenShot(const Screen& screen);
+
+}  // namespace tickerhouse
