@@ -9,7 +9,7 @@ namespace tickerhouse {
 namespace {
 
 void CapLine(Game& g, const CompanySlot& c, const char* cap) {
-  SetColour(g.console, kLightRed);
+  SetColour(g.console, kBadNewsColour);
   EndLine(g.console);
   PrintText(g.console, "Dividends for failing ");
   PrintText(g.console, c.companyName);
