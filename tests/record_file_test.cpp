@@ -305,7 +305,9 @@ TEST(RecordFile, ExceptionWhileWritingLeavesTheOldFileWholeAndNoTemporary) {
   const std::string old = "old\r\n 1 \r\n";
   PutBytes(dir.File("F.TXT"), old);
   ThrowingOps ops;
-  EXPECT_THROW(WriteRecordFile(&ops, dir.path, "F.TXT", {"new"}), std::runtime_error);
+  // It throws: no result comes.
+  EXPECT_THROW(static_cast<void>(WriteRecordFile(&ops, dir.path, "F.TXT", {"new"})),
+               std::runtime_error);
   EXPECT_EQ(GetBytes(dir.File("F.TXT")), old);
   EXPECT_EQ(dir.Names(), std::vector<std::string>{"F.TXT"});
 }
