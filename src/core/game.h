@@ -12,7 +12,7 @@
 
 namespace tickerhouse {
 
-class FileOps;
+class Store;
 
 // The save a game writes every day, held against every other game in the
 // folder for the game's whole life.
@@ -38,9 +38,9 @@ struct Game {
   std::uint32_t seed = 0;
   // Where the record files live ("" is the current directory).
   std::string dataDir;
-  // The file operations the record files go through (tests put faults in);
-  // nullptr means the real file system.
-  FileOps* fileOps = nullptr;
+  // Every file of the game goes through this store: the real one in play,
+  // one in memory or with faults in tests. Whoever builds the game sets it.
+  Store* store = nullptr;
   OwnSave save;
   // Called as the records are written, with signals held, so that a game is
   // never both in the records and still to be continued; nullptr for none.

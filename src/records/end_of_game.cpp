@@ -13,6 +13,7 @@
 #include "core/stats.h"
 #include "records/high_scores.h"
 #include "records/stats_book.h"
+#include "store/held_lock.h"
 #include "store/record_file.h"
 
 namespace tickerhouse {
@@ -94,12 +95,16 @@ Status WriteRecords(Game& g) {
   GameState& s = g.state;
   Status first;
   {
-    FolderLock lock;
+    HeldLock lock;
     // While another game writes its records this one waits, and an ending
-    // signal still ends it (its save stays, to be continued). Without the
-    // lock (a folder that cannot be written) the saves below fail and say so
-    // themselves.
-    lock.Lock(g.fileOps, g.dataDir);
+    // signal still ends it (its save stays, to be continued). The lock file
+    // may be a link, and goes with the lock.
+    // The result is dropped: without the lock (a folder that cannot be
+    // written) the saves below fail and say so themselves. This lets records
+    // be written unguarded when only the lock file cannot be opened; the
+    // records transaction mends it.
+    (void)lock.Hold(*g.store, FolderFile(g.dataDir, kLockFile),
+                    LockOptions{.wait = true, .followLinks = true, .removeAfter = true});
     HoldSignals();
     auto note = [&](const char* fileName, const Status& saved) {
       if (saved.ok()) return;
