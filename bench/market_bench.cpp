@@ -77,9 +77,7 @@ struct Market {
     game.console.clock = &clock;
     game.console.calendar = &date;
     game.console.random = source != nullptr ? source : &random;
-    BuiltInReader reader;
-    for (int i = 0; i < 12; ++i) ReadDataNumber(reader);
-    ReadBuiltInData(game.state, reader);
+    ReadBuiltInData(game.state);
     GameState& s = game.state;
     s.numPlayers = 4;
     for (int p = 1; p <= s.numPlayers; ++p) s.players[p] = {"Player " + std::to_string(p), 10000};

@@ -44,7 +44,7 @@ class BytesKeyboard : public Keyboard {
 
 class FullPages : public PageSource {
  public:
-  bool DrawPage(KeyKind key, Screen& page) override {
+  bool WritePage(KeyKind key, Screen& page) override {
     for (auto& row : page.cells)
       for (Cell& cell : row)
         cell = Cell{static_cast<unsigned char>(key == KeyKind::kHelp ? 'H' : 'C'), 7};

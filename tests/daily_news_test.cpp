@@ -30,7 +30,7 @@ struct Day {
   float trust = kHigh;
   std::vector<float> founding;
   std::map<int, int> events;  // event number -> its draw
-  int chairman = 0;           // surname drawn when event 13 strikes
+  int chairman = 0;           // surname written when event 13 strikes
   int extraSteps = 0;         // drift steps of a slot founded today
 };
 

@@ -133,7 +133,7 @@ TEST_F(InputFixture, TextAndNumberRulesApply) {
 
 // Pages whose first cell names the key that drew them ("H" or "C").
 struct LetterPages : PageSource {
-  bool DrawPage(KeyKind key, Screen& page) override {
+  bool WritePage(KeyKind key, Screen& page) override {
     page.cells[0][0].ch = key == KeyKind::kHelp ? 'H' : 'C';
     return true;
   }

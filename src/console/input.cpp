@@ -36,7 +36,7 @@ void ShowPages(Console& con, KeyKind kind) {
   if (con.pages == nullptr) return;
   for (;;) {
     Screen page;
-    if (!con.pages->DrawPage(kind, page)) return;
+    if (!con.pages->WritePage(kind, page)) return;
     for (Display* d : con.displays) d->ShowPage(page);
     Key key;
     do {

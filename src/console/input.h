@@ -27,7 +27,7 @@ struct InputEnded : std::runtime_error {
 // The typed line, after the editing keys, with no answer rules applied. The
 // help and chart keys show their page over the game (con.pages) and come
 // back to the same half-typed line; the displays see no answer for them.
-// Each draws the prompt and the line as typed; an end of input throws
+// Each writes the prompt and the line as typed; an end of input throws
 // InputEnded.
 std::string ReadAnswerLine(Console& con, std::string_view prompt, bool questioning);
 std::string InputText(Console& con, std::string_view prompt, bool questioning);

@@ -26,19 +26,19 @@ class Terminal : public Display, public Keyboard {
   // Gives the terminal back as it was. Safe to call twice.
   void Close();
 
-  void BeforeAnswer(const Screen& s) override { Draw(s); }
-  void Present(const Screen& s) override { Draw(s); }
-  void AfterAnswer(const Screen& s, std::string_view) override { Draw(s); }
+  void BeforeAnswer(const Screen& s) override { Show(s); }
+  void Present(const Screen& s) override { Show(s); }
+  void AfterAnswer(const Screen& s, std::string_view) override { Show(s); }
   void ShowPage(const Screen& page) override;
   void Notice(std::string_view text) override;
   Key ReadKey() override;
 
  private:
   Terminal() = default;
-  void Draw(const Screen& s);
-  void DrawCells();
-  void DrawKeyLine();
-  void DrawNotice();
+  void Show(const Screen& s);
+  void ShowCells();
+  void ShowKeyLine();
+  void ShowNoticeBox();
   Key NextKey();
   void CheckSize();
   bool FollowResize();

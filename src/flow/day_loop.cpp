@@ -16,7 +16,7 @@ namespace tickerhouse {
 
 namespace {
 
-constexpr int kStopNowColour = kLightGreen + kBlink;
+constexpr int kStopNowColour = kGoodNewsColour + kBlink;
 constexpr int kFirstStopDay = 12;
 
 bool ExtraTableDay(int day) {
@@ -30,7 +30,7 @@ void PlayDay(Game& g) {
   AutosaveGame(g);
   ClearScreen(g.console);
   ++s.day;
-  // Each player's floor is drawn over the previous player's turn.
+  // Each player's floor is shown over the previous player's turn.
   for (int p = 1; p <= s.numPlayers; ++p) {
     ComputeYields(s);
     TradingFloorScreen(g);
@@ -83,7 +83,7 @@ void DayLoop(Game& g, bool resumed) {
 
 void AskStop(Game& g) {
   Console& con = g.console;
-  SetColour(con, kLightGrey);
+  SetColour(con, kTextColour);
   EndLine(con);
   PrintText(con, "Do you want to stop yet (Y/N)");
   EndLine(con);

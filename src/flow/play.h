@@ -20,7 +20,7 @@ inline constexpr int kStatusSaveFailed = 4;
 inline constexpr int kStatusInternalError = 70;
 
 // Plays the game on `g`'s console. Messages for the player outside the
-// screen (the input ended, the screen log failed) go to `err`. Draws and
+// screen (the input ended, the screen log failed) go to `err`. Shows and
 // asks; an end of input ends the game here, with kStatusInputEnded before
 // the records phase.
 int PlayGame(Game& g, std::uint32_t seed, ResumeChoice choice, std::ostream& err);

@@ -94,7 +94,7 @@ void KeepBadSave(Game& g, const std::string& name, const std::string& reason) {
   }
   Console& con = g.console;
   ClearScreen(con);
-  SetColour(con, kLightRed);
+  SetColour(con, kBadNewsColour);
   const bool taken = Exists(g, FolderFile(g.dataDir, bad));
   const Status renamed = taken ? Status::Error(std::strerror(EEXIST))
                                : g.store->Rename(path, FolderFile(g.dataDir, bad));
@@ -227,7 +227,7 @@ int AskWhichSave(Game& g, const std::vector<Offer>& offers) {
   Console& con = g.console;
   const int shown = std::min<int>(static_cast<int>(offers.size()), kMaxListed);
   ClearScreen(con);
-  SetColour(con, kLightGrey);
+  SetColour(con, kTextColour);
   PrintText(con, "Saved games that can be continued:");
   EndLine(con);
   EndLine(con);
@@ -365,7 +365,7 @@ bool OfferSavedGame(Game& g, ResumeChoice choice) {
   } else if (offers.size() == 1) {
     Console& con = g.console;
     ClearScreen(con);
-    SetColour(con, kLightGrey);
+    SetColour(con, kTextColour);
     PrintText(con, "A game saved on day " + std::to_string(offers[0].saved.state.day + 1) +
                        " can be continued.");
     EndLine(con);

@@ -16,7 +16,7 @@ inline constexpr const char* kSavedGameFile = "TICKR4.SAV";
 enum class ResumeChoice { kAsk, kResume, kNew };
 
 // Writes the whole game to the game's own save, atomically (a game that has
-// none yet takes the first name no other game holds). It draws nothing; a
+// none yet takes the first name no other game holds). It shows nothing; a
 // save that fails is told at once in a notice over the screen.
 void AutosaveGame(Game& g);
 // Removes the game's save (its records stand now).
@@ -27,7 +27,7 @@ void ReleaseSavedGame(Game& g);
 // question, several as a list), or takes the choice of the command line
 // (kResume: the newest). True when the saved game now stands in `g`, ready
 // for the day loop to go on from the saved point. Either way the game then
-// holds the save it will write. Draws and asks: an end of input ends the game (InputEnded).
+// holds the save it will write. Shows and asks: an end of input ends the game (InputEnded).
 bool OfferSavedGame(Game& g, ResumeChoice choice);
 
 // A save's text with the whole index history in it, and reading a save back

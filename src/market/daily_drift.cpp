@@ -40,7 +40,7 @@ constexpr StepTable MakeStepTable() {
 constexpr StepTable kSteps = MakeStepTable();
 
 void CapLine(Game& g, const CompanySlot& c, const char* cap) {
-  SetColour(g.console, kLightRed);
+  SetColour(g.console, kBadNewsColour);
   EndLine(g.console);
   PrintText(g.console, "Dividends for failing ");
   PrintText(g.console, c.companyName);

@@ -46,7 +46,7 @@ void ShowResultLine(Game& g, int p, float shown) {
   Console& con = g.console;
   const Player& player = g.state.players[p];
   DelaySeconds(con, kResultDelaySeconds);
-  SetColour(con, kYellow);
+  SetColour(con, kResultColour);
   EndLine(con);
   PrintText(con, player.playerName);
   PrintText(con, std::string(" you have  ") + kPound);
@@ -80,7 +80,7 @@ void UpdatePlayerRecords(Game& g, int p, float shown) {
 // "Could not save FILE: REASON" on the current screen; the game goes on.
 void ShowSaveFailure(Game& g, const std::string& fileName, const Status& failure) {
   Console& con = g.console;
-  SetColour(con, kLightRed);
+  SetColour(con, kBadNewsColour);
   PrintText(con, "Could not save " + Utf8ToCp437(FolderFile(g.dataDir, fileName)) + ": " +
                      Utf8ToCp437(failure.reason()));
   EndLine(con);
@@ -142,7 +142,7 @@ void EndOfGameResults(Game& g) {
   GameState& s = g.state;
   Console& con = g.console;
   ClearScreen(con);
-  SetColour(con, kLightGrey);
+  SetColour(con, kTextColour);
   PrintText(con, " The results:");
   EndLine(con);
 

@@ -7,7 +7,7 @@ namespace tickerhouse {
 struct Game;
 
 // Values every player, shows the results, writes the record files and shows
-// the tables and the book. Draws and asks; every question comes after the
+// the tables and the book. Shows and asks; every question comes after the
 // records are written, so an end of input here (InputEnded) loses nothing.
 void EndOfGameResults(Game& g);
 

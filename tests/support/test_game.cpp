@@ -91,9 +91,7 @@ TestGame::TestGame(bool realRandom, std::uint32_t seed) {
 }
 
 void TestGame::LoadBuiltInData() {
-  BuiltInReader reader;
-  for (int i = 0; i < 12; ++i) ReadDataNumber(reader);
-  ReadBuiltInData(game.state, reader);
+  ReadBuiltInData(game.state);
 }
 
 CompanySlot& ListSlot(GameState& state, int c, const std::string& name, int sector, float price,
