@@ -159,7 +159,8 @@ void ClaimFreeName(Game& g) {
   for (int n = 1; n <= kMaxSaves; ++n) {
     const std::string name = SaveName(n);
     HeldLock lock;
-    const LockResult got = lock.Hold(*g.store, FolderFile(g.dataDir, name + kLockSuffix), kSaveLock);
+    const LockResult got =
+        lock.Hold(*g.store, FolderFile(g.dataDir, name + kLockSuffix), kSaveLock);
     if (got == LockResult::kBusy) continue;
     if (got == LockResult::kNoLock) {
       // No lock can be made here (nor, most likely, a save): play on under
@@ -284,8 +285,8 @@ Status WriteIndexFile(Game& g, long count) {
   std::uint64_t hash = kChecksumStart;
   own.indexEntries = -1;
   Status written =
-      WriteRecordFile(*g.store, g.dataDir, own.name + kIndexSuffix,
-                      static_cast<std::size_t>(count), [&history, &hash](std::size_t d) {
+      WriteRecordFile(*g.store, g.dataDir, own.name + kIndexSuffix, static_cast<std::size_t>(count),
+                      [&history, &hash](std::size_t d) {
                         std::string line = IndexLine(d, history[d]);
                         hash = AddToChecksum(hash, line);
                         return line;

@@ -170,7 +170,8 @@ Status RealStore::CreateNewFile(const std::string& path, int permissions,
 
 Status RealStore::OpenForAppending(const std::string& path, bool create,
                                    std::unique_ptr<WritableFile>* file) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | (create ? O_CREAT : 0), 0666);
+  const int fd =
+      ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | (create ? O_CREAT : 0), 0666);
   if (fd < 0) return LastError();
   *file = std::make_unique<RealWritable>(fd);
   return Status::OK();

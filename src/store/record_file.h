@@ -112,8 +112,8 @@ class RecordLineReader {
   LineSplitter splitter_;
 };
 
-// The first `maxLines` lines of a record file. Reading never fails: a missing file, or anything but a plain file
-// (a folder, a pipe, a device), gives no lines.
+// The first `maxLines` lines of a record file. Reading never fails: a missing file, or anything but
+// a plain file (a folder, a pipe, a device), gives no lines.
 std::vector<std::string> ReadRecordLines(Store& store, const std::string& folder,
                                          const std::string& name, std::size_t maxLines);
 // The same lines, handed to `take` one at a time as they are read, so that
