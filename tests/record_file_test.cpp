@@ -573,7 +573,8 @@ TEST(RecordFileDeathTest, ASignalWhileWritingLeavesNoTemporary) {
           if (op == "sync") raise(SIGTERM);
           return Status::OK();
         };
-        (void)WriteRecordFile(ops, dir.path, "TICKR4.SAV", {"half a day"});
+        // The signal ends the process inside: there is no result to look at.
+        static_cast<void>(WriteRecordFile(ops, dir.path, "TICKR4.SAV", {"half a day"}));
         _exit(0);
       },
       testing::KilledBySignal(SIGTERM), "");
@@ -612,7 +613,8 @@ TEST(RecordFileDeathTest, ASignalRemovesTheLockFileOnlyOfItsHolder) {
         }
         RealStore store;
         HeldLock lock;
-        (void)lock.Hold(store, dir.File(kLockFile), kRecordsLock);  // waits for ever
+        // Waits for ever, until the signal ends the process: no result comes.
+        static_cast<void>(lock.Hold(store, dir.File(kLockFile), kRecordsLock));
         _exit(0);
       },
       testing::KilledBySignal(SIGTERM), "");

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/exit_status.h"
 #include "console/devices.h"
 #include "console/plain_mode.h"
 #include "console/screen_log.h"
@@ -26,7 +27,7 @@
 #else
 #include "console/terminal.h"
 #endif
-#include "core/game.h"
+#include "flow/game_in_play.h"
 #include "flow/play.h"
 
 namespace tickerhouse {
@@ -64,7 +65,7 @@ int Run(int argc, char** argv) {
   if (const Status folder = CheckDataFolder(store, o.dataDir); !folder.ok()) {
     std::fprintf(stderr, "tickerhouse: cannot use the data folder %s: %s\n",
                  o.dataDir.empty() ? "." : o.dataDir.c_str(), folder.reason().c_str());
-    return kUsageStatus;
+    return kStatusUsage;
   }
   RemoveDeadTemporaries(store, o.dataDir);
 
@@ -84,7 +85,7 @@ int Run(int argc, char** argv) {
     if (const Status opened = OpenScreenLog(store, o.screenLog, seed, &logFile, &log);
         !opened.ok()) {
       std::fprintf(stderr, "tickerhouse: %s\n", opened.reason().c_str());
-      return kUsageStatus;
+      return kStatusUsage;
     }
   }
 
@@ -120,7 +121,7 @@ int Run(int argc, char** argv) {
   PlainDisplay plainDisplay(std::cout, &std::cerr);
   PlainKeyboard plainKeyboard(std::cin);
 
-  auto g = std::make_unique<Game>();
+  auto g = std::make_unique<GameInPlay>();
   Console& con = g->console;
   con.clock = &clock;
   con.calendar = &calendar;
@@ -137,9 +138,9 @@ int Run(int argc, char** argv) {
                                           : ResumeChoice::kAsk;
   // Messages wait until the terminal is given back, or curses would hide them.
   std::ostringstream messages;
-  int status = kStatusDone;
+  GameOutcome outcome;
   try {
-    status = PlayGame(*g, seed, choice, messages);
+    outcome = PlayGame(*g, seed, choice, messages);
   } catch (const std::exception& e) {
     giveBack();
     std::cerr << messages.str();
@@ -149,7 +150,7 @@ int Run(int argc, char** argv) {
   giveBack();
   std::cout.flush();
   std::cerr << messages.str();
-  return status;
+  return ExitStatus(outcome);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "console/screen.h"
 #include "core/game.h"
 #include "core/screen_routines.h"
+#include "flow/game_in_play.h"
 #include "flow/save_format.h"
 #include "store/record_file.h"
 
@@ -79,8 +80,8 @@ void PrintWords(Console& con, const std::string& text) {
 
 // Removes a save and its index file (a missing one is no matter).
 void RemoveSaveFiles(Game& g, const std::string& name) {
-  (void)g.store->Remove(FolderFile(g.dataDir, name));
-  (void)g.store->Remove(FolderFile(g.dataDir, name + kIndexSuffix));
+  static_cast<void>(g.store->Remove(FolderFile(g.dataDir, name)));
+  static_cast<void>(g.store->Remove(FolderFile(g.dataDir, name + kIndexSuffix)));
 }
 
 // A save that cannot be read is never thrown away: it is set aside for
@@ -103,7 +104,7 @@ void KeepBadSave(Game& g, const std::string& name, const std::string& reason) {
     const std::string index = FolderFile(g.dataDir, name + kIndexSuffix);
     if (Exists(g, index)) {
       // A lone index file is a leftover that the next claim of the name removes.
-      (void)g.store->Rename(index, FolderFile(g.dataDir, bad + kIndexSuffix));
+      static_cast<void>(g.store->Rename(index, FolderFile(g.dataDir, bad + kIndexSuffix)));
     }
     PrintWords(con,
                "The saved game could not be read (" + reason + "); it was kept as " + bad + ".");
@@ -145,17 +146,16 @@ struct Offer {
 };
 
 // The save becomes the game's own: it writes there and holds it.
-void TakeName(Game& g, const std::string& name, HeldLock lock, bool written) {
+void TakeName(GameInPlay& g, const std::string& name, HeldLock lock, bool written) {
   g.save = OwnSave{};
   g.save.name = name;
   g.save.lock = std::move(lock);
   g.save.written = written;
   g.save.indexEntries = written ? -1 : 0;
-  g.onRecordsWritten = &RemoveSavedGame;
 }
 
 // Claims the first save name that no game holds and no save stands under.
-void ClaimFreeName(Game& g) {
+void ClaimFreeName(GameInPlay& g) {
   for (int n = 1; n <= kMaxSaves; ++n) {
     const std::string name = SaveName(n);
     HeldLock lock;
@@ -170,7 +170,7 @@ void ClaimFreeName(Game& g) {
     }
     if (Exists(g, FolderFile(g.dataDir, name))) continue;
     // An index file without its save is a leftover (most often there is none).
-    (void)g.store->Remove(FolderFile(g.dataDir, name + kIndexSuffix));
+    static_cast<void>(g.store->Remove(FolderFile(g.dataDir, name + kIndexSuffix)));
     TakeName(g, name, std::move(lock), false);
     return;
   }
@@ -183,7 +183,7 @@ std::vector<Offer> UnheldSaves(Game& g) {
   std::vector<int> numbers;
   std::vector<std::string> names;
   // A folder that cannot be listed offers nothing.
-  (void)g.store->List(g.dataDir, &names);
+  static_cast<void>(g.store->List(g.dataDir, &names));
   for (const std::string& name : names) {
     const int n = SaveNumber(name);
     if (n > 0) numbers.push_back(n);
@@ -256,7 +256,7 @@ int AskWhichSave(Game& g, const std::vector<Offer>& offers) {
 // Brings the index file to the first `count` entries of the history: appends
 // what this game added since it last wrote there, or writes it whole when
 // what it holds is not known.
-Status WriteIndexFile(Game& g, long count) {
+Status WriteIndexFile(GameInPlay& g, long count) {
   OwnSave& own = g.save;
   const std::vector<float>& history = g.state.indexHistory;
   const std::string path = FolderFile(g.dataDir, own.name + kIndexSuffix);
@@ -299,7 +299,7 @@ Status WriteIndexFile(Game& g, long count) {
 
 // The player learns of a failed save at once, over the screen: the game goes
 // on, but what happens from now on would be lost with the window.
-void SaveFailed(Game& g, const std::string& reason) {
+void SaveFailed(GameInPlay& g, const std::string& reason) {
   OwnSave& own = g.save;
   // The file under this name is still another game's (the one the players
   // declined): it must never come back as if it were this one.
@@ -312,7 +312,7 @@ void SaveFailed(Game& g, const std::string& reason) {
 
 }  // namespace
 
-void AutosaveGame(Game& g) {
+void AutosaveGame(GameInPlay& g) {
   // A game whose generator cannot be saved has nothing to claim a name for.
   if (g.console.random == nullptr) return;
   if (g.save.name.empty() && !g.save.failing && !g.console.random->StateText().empty()) {
@@ -346,17 +346,17 @@ void AutosaveGame(Game& g) {
   own.failing = false;
 }
 
-void RemoveSavedGame(Game& g) {
+void RemoveSavedGame(GameInPlay& g) {
   if (g.save.name.empty()) return;
   RemoveSaveFiles(g, g.save.name);
   g.save.written = false;
 }
 
-void ReleaseSavedGame(Game& g) {
+void ReleaseSavedGame(GameInPlay& g) {
   g.save.lock.Release();
 }
 
-bool OfferSavedGame(Game& g, ResumeChoice choice) {
+bool OfferSavedGame(GameInPlay& g, ResumeChoice choice) {
   std::vector<Offer> offers = UnheldSaves(g);
   int chosen = -1;
   if (offers.empty() || choice == ResumeChoice::kNew) {

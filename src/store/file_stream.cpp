@@ -5,7 +5,7 @@ namespace tickerhouse {
 FileStreamBuffer::~FileStreamBuffer() {
   // What was never flushed is written as the stream goes; a failure then
   // has no one to tell.
-  (void)sync();
+  static_cast<void>(sync());
 }
 
 FileStreamBuffer::int_type FileStreamBuffer::overflow(int_type ch) {

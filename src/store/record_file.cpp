@@ -246,23 +246,6 @@ bool RecordLineReader::Next(std::string* line) {
   return true;
 }
 
-std::vector<std::string> RecordLineReader::Rest() {
-  // A record file's lines are known in number; a longer file grows as read.
-  ready_.reserve(std::min(maxLines_, kReservedLines));
-  while (!ended_) ReadPiece();
-  ready_.erase(ready_.begin(), ready_.begin() + static_cast<std::ptrdiff_t>(next_));
-  next_ = 0;
-  return std::move(ready_);
-}
-
-std::vector<std::string> ReadRecordLines(Store& store, const std::string& folder,
-                                         const std::string& name, std::size_t maxLines) {
-  // A file's lines past these are not even split: a table reads its own
-  // lines whatever follows them.
-  RecordLineReader reader(store, folder, name, kMaxReadBytes, maxLines);
-  return reader.Rest();
-}
-
 void RecordLineReader::ForEach(const std::function<bool(std::string_view)>& take) {
   while (next_ < ready_.size()) {
     if (!take(ready_[next_++])) return;
@@ -279,22 +262,12 @@ void ForEachRecordLine(Store& store, const std::string& folder, const std::strin
   reader.ForEach(take);
 }
 
-std::string RecordText(const std::vector<std::string>& lines, int n) {
-  if (n < 1 || n > static_cast<int>(lines.size())) return "";
-  return std::string(RecordText(lines[n - 1]));
-}
-
 std::string_view RecordText(std::string_view line) {
   const std::size_t start = line.find_first_not_of(' ');
   if (start == std::string::npos) return {};
   // Longer than any name or holder the game writes; a longer one is damage,
   // and would only scroll the tables off the screen.
   return line.substr(start, kMaxLineLength);
-}
-
-float RecordNumber(const std::vector<std::string>& lines, int n) {
-  if (n < 1 || n > static_cast<int>(lines.size())) return 0;
-  return RecordNumber(lines[n - 1]);
 }
 
 float RecordNumber(std::string_view line) {
@@ -368,7 +341,7 @@ Status ReplaceFile(Store& store, const std::string& folder, const std::string& n
     ~Pending() {
       if (renamed) return;
       file.reset();
-      (void)store.Remove(temp);  // gone already, or the folder refuses: nothing to do
+      static_cast<void>(store.Remove(temp));  // gone already, or the folder refuses: nothing to do
     }
   } pending{store, temp, file};
   if (Status filled = fill(*file); !filled.ok()) return filled;
@@ -381,7 +354,7 @@ Status ReplaceFile(Store& store, const std::string& folder, const std::string& n
 
   // The new name is on disk once the folder is; a folder that cannot be
   // synced leaves the file in place all the same.
-  (void)store.SyncFolder(FolderOf(path));
+  static_cast<void>(store.SyncFolder(FolderOf(path)));
   return Status::OK();
 }
 
@@ -435,7 +408,7 @@ void RemoveDeadTemporaries(Store& store, const std::string& folder) {
   for (const std::string& name : names) {
     const long pid = TemporaryOwner(name);
     if (pid <= 0 || pid == store.ProcessId() || store.ProcessRuns(pid)) continue;
-    (void)store.Remove(FolderFile(folder, name));  // another start may have been first
+    static_cast<void>(store.Remove(FolderFile(folder, name)));  // another start may have been first
   }
 }
 

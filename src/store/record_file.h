@@ -84,8 +84,6 @@ class RecordLineReader {
   const Status& status() const { return status_; }
   // The next line; false after the last.
   bool Next(std::string* line);
-  // Every line not yet taken, read to the end at once.
-  std::vector<std::string> Rest();
   // Every line not yet taken, handed to `take` as it is read (`take`
   // returns false to stop; the view lasts for the call).
   void ForEach(const std::function<bool(std::string_view)>& take);
@@ -112,13 +110,11 @@ class RecordLineReader {
   LineSplitter splitter_;
 };
 
-// The first `maxLines` lines of a record file. Reading never fails: a missing file, or anything but
-// a plain file (a folder, a pipe, a device), gives no lines.
-std::vector<std::string> ReadRecordLines(Store& store, const std::string& folder,
-                                         const std::string& name, std::size_t maxLines);
-// The same lines, handed to `take` one at a time as they are read, so that
-// a long file costs the memory of one line (`take` returns false to stop;
-// the view lasts for the call).
+// The lines of a record file, handed to `take` one at a time as they are
+// read, so that a long file costs the memory of one line (`take` returns
+// false to stop; the view lasts for the call). Reading never fails: a
+// missing file, or anything but a plain file (a folder, a pipe, a device),
+// gives no lines.
 void ForEachRecordLine(Store& store, const std::string& folder, const std::string& name,
                        const std::function<bool(std::string_view)>& take);
 
@@ -158,13 +154,9 @@ void RemoveDeadTemporaries(Store& store, const std::string& folder);
 // them; other games wait for it. The file stands only while it is held.
 inline constexpr const char* kLockFile = "TICKR4.LCK";
 
-// Item n (from 1) of a record file's lines: a text with its leading blanks
-// dropped (commas and all, cut at kMaxLineLength characters), or a number by
-// TextNumber. A missing line, or a number beyond the float range, gives ""
-// or 0.
-std::string RecordText(const std::vector<std::string>& lines, int n);
-float RecordNumber(const std::vector<std::string>& lines, int n);
-// The same for a line itself, the text as a view into the line.
+// A record file's line as an item: a text with its leading blanks dropped
+// (commas and all, cut at kMaxLineLength characters, a view into the line),
+// or a number by TextNumber (a number beyond the float range gives 0).
 std::string_view RecordText(std::string_view line);
 float RecordNumber(std::string_view line);
 // A number as a record file holds it: the number text form, trailing blank

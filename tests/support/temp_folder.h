@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "store/real_store.h"
-#include "store/record_file.h"
+#include "support/record_lines.h"
 
 namespace tickerhouse {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "console/platform.h"
-#include "core/game.h"
+#include "flow/game_in_play.h"
 #include "store/real_store.h"
 
 namespace tickerhouse {
@@ -94,7 +94,7 @@ struct TestGame {
   ScriptedRandom scripted;
   PromptRecorder recorder;
   std::unique_ptr<RandomSource> real;
-  Game game;
+  GameInPlay game;
 
   explicit TestGame(bool realRandom = false, std::uint32_t seed = 7);
   GameState& state() { return game.state; }
