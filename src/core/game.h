@@ -46,6 +46,9 @@ struct Game {
   // Set once the end-of-game records are all written: from then on an end of
   // input no longer abandons the game.
   bool recordsWritten = false;
+  // How many of the last seats computer traders play (--computers): a game
+  // of computers only enters no record file.
+  int computerSeats = 0;
   // What the records phase's saves came to: OK, or the first failure (the
   // program then exits with status 4).
   Status recordsStatus;

@@ -147,7 +147,19 @@ void EndOfGameResults(Game& g) {
     EndLine(con);
   }
 
-  g.recordsStatus = WriteRecords(g);
+  // The tables and the book are people's: a game of computers only enters
+  // nothing there, and says so; its save goes as any finished game's.
+  const bool computersOnly = g.computerSeats >= s.numPlayers;
+  if (computersOnly) {
+    SetColour(con, kLightGrey);
+    EndLine(con);
+    PrintText(con, "A game of computers only: no record file is changed.");
+    EndLine(con);
+    if (g.onRecordsWritten != nullptr) g.onRecordsWritten(g);
+    g.recordsWritten = true;
+  } else {
+    g.recordsStatus = WriteRecords(g);
+  }
   PressReturn(con);
 
   // The tables shown are read back from their files.
@@ -164,6 +176,8 @@ void EndOfGameResults(Game& g) {
     ShowHighScores(con, s.highScores, "56th Day High Scores");
     PressReturn(con);
   }
+  // The book as it stands on file, without this game's records of play.
+  if (computersOnly) LoadStats(g);
   ComputeAverageProfit(g);
   ShowStatistics(g);
   PressReturn(con);
