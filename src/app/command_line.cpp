@@ -124,8 +124,8 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args,
         hasValue = true;
       }
     }
-    const bool takesValue = name == "--seed" || name == "--data-dir" || name == "--screen-log" ||
-                            name == "--computers";
+    const bool takesValue =
+        name == "--seed" || name == "--data-dir" || name == "--screen-log" || name == "--computers";
     if (takesValue && !hasValue) {
       if (i + 1 >= args.size()) return UsageError("option " + name + " needs a value");
       value = args[++i];

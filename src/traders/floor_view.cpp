@@ -61,8 +61,8 @@ bool ReadMoneyLine(std::string_view row, FloorView* floor) {
   if (at == std::string_view::npos) return false;
   floor->trader = std::string(RightTrimmed(row.substr(0, at)));
   // Shown in pounds with two decimals: whole pence, exactly.
-  floor->cash = static_cast<float>(
-      std::nearbyint(double(FieldNumber(row.substr(at + marker.size()))) * 100));
+  floor->cash =
+      static_cast<float>(std::nearbyint(double(FieldNumber(row.substr(at + marker.size()))) * 100));
   return true;
 }
 
@@ -142,7 +142,8 @@ float AffordableShares(const Screen& screen) {
   float shares = -1;
   for (int r = 1; r <= kFlowRows; ++r) {
     const std::string row = VisibleRow(screen, r);
-    if (row.rfind(kAfford, 0) == 0) shares = TextNumber(std::string_view(row).substr(kAfford.size()));
+    if (row.rfind(kAfford, 0) == 0)
+      shares = TextNumber(std::string_view(row).substr(kAfford.size()));
   }
   return shares;
 }

@@ -26,7 +26,7 @@ struct SlotView {
 // The trading floor at the start of a turn, as drawn above the dialogue.
 struct FloorView {
   int day = 0;
-  int daysToDividend = 0;  // 0 on the dividend day
+  int daysToDividend = 0;           // 0 on the dividend day
   SlotView slots[kFloorSlots + 1];  // 1..8
   int players = 0;                  // rows of holdings shown
   std::string names[kFloorSeats + 1];

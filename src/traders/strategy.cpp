@@ -5,13 +5,16 @@
 namespace {
 
 constexpr float kFailureTestPrice = 77;  // below it, tested for failure tonight
-constexpr float kLeavePrice = 80;        // held shares are sold below it
-constexpr float kBuyPrice = 88;          // the cheapest company bought
+constexpr float kLeavePrice = 78;        // held shares are sold below it
+constexpr float kBuyPrice = 82;          // the cheapest company bought
 constexpr float kLowDividend = 0.4f;     // below it the price falls on bad news
 constexpr float kBuyBackPrice = 95;
 constexpr float kBuyBackDividend = 1.1f;
-// A swap costs a day with the cash idle: it must gain this much yield.
-constexpr float kSwapGain = 0.002f;
+// Yields this close to the best count as good as it: the cash goes to the
+// one held least, so that one company's fall costs less.
+constexpr float kCloseYield = 0.0005f;
+// A swap costs a day with the cash idle: it must gain more than this.
+constexpr float kSwapGain = 0.0005f;
 
 bool SafeToBuy(const SlotView& slot) {
   return slot.listed && slot.price >= kBuyPrice && slot.dividend >= kLowDividend &&
@@ -45,41 +48,46 @@ bool BuyBackComing(const SlotView& slot) {
 TradePlan ComputerTrade(const FloorView& floor, int seat) {
   if (seat < 1 || seat > floor.players) return TradePlan{};
   const float* held = floor.holdings[seat];
+  const SlotView* slots = floor.slots;
   const bool dividendDay = floor.daysToDividend == 0;
 
   // Out of a company before it can fail: the cheapest holding first.
   const float leaveBelow = dividendDay ? kFailureTestPrice : kLeavePrice;
   int cheapest = 0;
   for (int c = 1; c <= kFloorSlots; ++c) {
-    const SlotView& slot = floor.slots[c];
-    if (!slot.listed || held[c] <= 0 || slot.price >= leaveBelow) continue;
-    if (cheapest == 0 || slot.price < floor.slots[cheapest].price) cheapest = c;
+    if (!slots[c].listed || held[c] <= 0 || slots[c].price >= leaveBelow) continue;
+    if (cheapest == 0 || slots[c].price < slots[cheapest].price) cheapest = c;
   }
   if (cheapest != 0) return SellAll(floor, seat, cheapest);
 
   // Cash is not left idle.
   const int best = BestSafeSlot(floor);
-  if (best != 0) {
-    const float shares = static_cast<float>(std::floor(double(floor.cash) / floor.slots[best].price));
-    if (shares >= 1) return TradePlan{TradeKind::kBuy, best, shares};
+  if (best == 0) return TradePlan{};
+  int pick = best;
+  for (int c = 1; c <= kFloorSlots; ++c) {
+    if (!SafeToBuy(slots[c]) || SlotYield(slots[best]) - SlotYield(slots[c]) > kCloseYield) {
+      continue;
+    }
+    if (held[c] * slots[c].price < held[pick] * slots[pick].price) pick = c;
   }
+  const float shares = static_cast<float>(std::floor(double(floor.cash) / slots[pick].price));
+  if (shares >= 1) return TradePlan{TradeKind::kBuy, pick, shares};
 
-  // Before the dividend day, out of the worst yield into a clearly better one.
-  if (best != 0 && !dividendDay) {
-    int worst = 0;
-    float worstYield = 0;
-    for (int c = 1; c <= kFloorSlots; ++c) {
-      const SlotView& slot = floor.slots[c];
-      if (!slot.listed || held[c] <= 0 || c == best) continue;
-      const float yield = BuyBackComing(slot) ? 0 : SlotYield(slot);
-      if (worst == 0 || yield < worstYield) {
-        worst = c;
-        worstYield = yield;
-      }
+  // Before the dividend day, out of the worst yield into a clearly better
+  // one: sold today, bought tomorrow, held on the dividend day.
+  if (dividendDay) return TradePlan{};
+  int worst = 0;
+  float worstYield = 0;
+  for (int c = 1; c <= kFloorSlots; ++c) {
+    if (!slots[c].listed || held[c] <= 0 || c == best) continue;
+    const float yield = BuyBackComing(slots[c]) ? 0 : SlotYield(slots[c]);
+    if (worst == 0 || yield < worstYield) {
+      worst = c;
+      worstYield = yield;
     }
-    if (worst != 0 && SlotYield(floor.slots[best]) - worstYield > kSwapGain) {
-      return SellAll(floor, seat, worst);
-    }
+  }
+  if (worst != 0 && SlotYield(slots[best]) - worstYield > kSwapGain) {
+    return SellAll(floor, seat, worst);
   }
   return TradePlan{};
 }

@@ -22,14 +22,15 @@ using TradeChooser = std::function<TradePlan(const FloorView& floor, int seat)>;
 
 // The computer's own way:
 // - a holding that will be tested for failure tonight (under 77p) is sold
-//   today; one under 80p too, except on a dividend day (it is not tested
+//   today; one under 78p too, except on a dividend day (it is not tested
 //   tonight, and its dividend is paid);
 // - spare cash buys as many shares as it allows of the best yield among the
-//   safe companies (88p or more, a dividend of 0.4p or more, and no buy-back
-//   coming: over 95p with a dividend under 1.1p);
+//   safe companies (82p or more, a dividend of 0.4p or more, and no buy-back
+//   coming: over 95p with a dividend under 1.1p), or of one as good that is
+//   held less;
 // - otherwise, before the dividend day, the holding with the worst yield
 //   (a coming buy-back counts as none) is sold when the best safe yield is
-//   clearly better, so that the cash is in it by the dividend day;
+//   better, so that the cash is in it by the dividend day;
 // - otherwise it passes.
 TradePlan ComputerTrade(const FloorView& floor, int seat);
 
