@@ -186,7 +186,8 @@ std::optional<Key> TraderKeyboard::Wait(double seconds) {
     // Typed while a computer answers: dropped. (An input that has ended
     // gives no more keys to drop.)
     if (key && key->kind != KeyKind::kEnd) continue;
-    if (left <= 0) return std::nullopt;
+    // (A millisecond short counts as done: a clock's sum may not move.)
+    if (left < 0.001) return std::nullopt;
     const double waited = clock_.Seconds() - before;
     if (waited >= 0 && waited < slice) clock_.Sleep(slice - waited);
   }
