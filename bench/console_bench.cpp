@@ -12,6 +12,8 @@
 #include "console/screen.h"
 #include "core/screen_routines.h"
 
+namespace tickerhouse {
+
 namespace {
 
 void BM_FullScreenOfText(benchmark::State& state) {
@@ -174,3 +176,5 @@ void BM_TextNumberLongLine(benchmark::State& state) {
 BENCHMARK(BM_TextNumberLongLine);
 
 }  // namespace
+
+}  // namespace tickerhouse

@@ -14,6 +14,8 @@
 #include "market/daily_news.h"
 #include "market/market_index.h"
 
+namespace tickerhouse {
+
 namespace {
 
 // Every key is Enter: each "Press RETURN to continue" passes at once.
@@ -75,9 +77,7 @@ struct Market {
     game.console.clock = &clock;
     game.console.calendar = &date;
     game.console.random = source != nullptr ? source : &random;
-    BuiltInReader reader;
-    for (int i = 0; i < 12; ++i) ReadDataNumber(reader);
-    ReadBuiltInData(game.state, reader);
+    ReadBuiltInData(game.state);
     GameState& s = game.state;
     s.numPlayers = 4;
     for (int p = 1; p <= s.numPlayers; ++p) s.players[p] = {"Player " + std::to_string(p), 10000};
@@ -185,3 +185,5 @@ void BM_DrawsOfADay(benchmark::State& state) {
 BENCHMARK(BM_DrawsOfADay);
 
 }  // namespace
+
+}  // namespace tickerhouse

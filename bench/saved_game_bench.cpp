@@ -7,8 +7,10 @@
 #include <string>
 
 #include "console/devices.h"
-#include "core/game.h"
+#include "flow/game_in_play.h"
 #include "flow/saved_game.h"
+
+namespace tickerhouse {
 
 namespace {
 
@@ -17,7 +19,7 @@ namespace {
 struct LongGame {
   std::string folder;
   MersenneRandom random{7};
-  Game game;
+  GameInPlay game;
   explicit LongGame(int days) {
     char pattern[] = "/tmp/tickerhouse-bench-XXXXXX";
     folder = mkdtemp(pattern);
@@ -59,3 +61,5 @@ void BM_DailySave(benchmark::State& state) {
 BENCHMARK(BM_DailySave)->Arg(100)->Arg(20'000)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 }  // namespace
+
+}  // namespace tickerhouse

@@ -6,6 +6,8 @@
 #include "record_round_trip.h"
 #include "records/high_scores.h"
 
+using namespace tickerhouse;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static RecordRoundTrip* trip = new RecordRoundTrip(kOverallTableFile);  // never destroyed
   trip->Run(

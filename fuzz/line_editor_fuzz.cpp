@@ -9,6 +9,8 @@
 #include "console/input.h"
 #include "console/platform.h"
 
+using namespace tickerhouse;
+
 namespace {
 
 class BytesKeyboard : public Keyboard {
@@ -42,7 +44,7 @@ class BytesKeyboard : public Keyboard {
 
 class FullPages : public PageSource {
  public:
-  bool DrawPage(KeyKind key, Screen& page) override {
+  bool WritePage(KeyKind key, Screen& page) override {
     for (auto& row : page.cells)
       for (Cell& cell : row)
         cell = Cell{static_cast<unsigned char>(key == KeyKind::kHelp ? 'H' : 'C'), 7};

@@ -16,6 +16,8 @@
 
 #include "store/record_file.h"
 
+namespace tickerhouse {
+
 class MemoryFiles : public FileOps {
  public:
   // The bytes of the file at `path`, made empty if there was none.
@@ -177,3 +179,5 @@ class MemoryFiles : public FileOps {
   std::vector<File> files_;
   std::vector<Handle> handles_;
 };
+
+}  // namespace tickerhouse

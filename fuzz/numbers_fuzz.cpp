@@ -9,6 +9,8 @@
 #include "base/answer_rules.h"
 #include "base/number_text.h"
 
+using namespace tickerhouse;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view line(reinterpret_cast<const char*>(data), size);
   const std::string text = TextAnswer(line);

@@ -10,6 +10,8 @@
 #include "core/game.h"
 #include "memory_files.h"
 
+namespace tickerhouse {
+
 // Built once per process: a Game is the whole state and its screen, and a
 // round trip touches only the record it loads, which `reset` empties before
 // each load. The file and the copy of the first save keep their buffers from
@@ -52,3 +54,5 @@ struct RecordRoundTrip {
     return *file;
   }
 };
+
+}  // namespace tickerhouse

@@ -18,6 +18,8 @@
 #include "flow/saved_game.h"
 #include "store/record_file.h"
 
+using namespace tickerhouse;
+
 namespace {
 
 constexpr const char* kClosingLine = "end of saved game";

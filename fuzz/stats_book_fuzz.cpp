@@ -6,6 +6,8 @@
 #include "record_round_trip.h"
 #include "records/stats_book.h"
 
+using namespace tickerhouse;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static RecordRoundTrip* trip = new RecordRoundTrip(kStatsFile);  // never destroyed
   trip->Run(

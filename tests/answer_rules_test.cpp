@@ -5,6 +5,8 @@
 #include <limits>
 #include <string>
 
+namespace tickerhouse {
+
 namespace {
 
 TEST(TextAnswer, Rules) {
@@ -48,3 +50,5 @@ TEST(NumberAnswer, Rules) {
 }
 
 }  // namespace
+
+}  // namespace tickerhouse

@@ -8,6 +8,8 @@
 #include "console/console.h"
 #include "console/devices.h"
 
+namespace tickerhouse {
+
 namespace {
 
 // The text a saved game holds for the generator is the one the native
@@ -105,3 +107,5 @@ TEST(DrawNumbers, DrawOneAtATimeFromAGeneratorOfSingleDraws) {
 }
 
 }  // namespace
+
+}  // namespace tickerhouse

@@ -8,6 +8,8 @@
 #include "base/number_text.h"
 #include "base/version.h"
 
+namespace tickerhouse {
+
 namespace {
 
 struct RunCase {
@@ -147,3 +149,5 @@ TEST(CommandLine, VersionNumberReadsAsTheVersionText) {
 }
 
 }  // namespace
+
+}  // namespace tickerhouse

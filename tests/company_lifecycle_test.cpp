@@ -7,6 +7,8 @@
 
 #include "support/test_game.h"
 
+namespace tickerhouse {
+
 namespace {
 
 // Two players, Ann and Bob, each with 100 pounds, on the built-in data.
@@ -198,3 +200,5 @@ TEST(BankruptcyCheck, SurvivorPrintsNothing) {
   EXPECT_EQ(ScreenText(t.con().screen).find_first_not_of('\n'), std::string::npos);
   EXPECT_EQ(t.state().holdings[1][1], 5);
 }
+
+}  // namespace tickerhouse

@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace tickerhouse {
+
 namespace {
 
 std::string Code(int code) {
@@ -116,3 +118,5 @@ TEST(Cp437, ValidUtf8) {
 }
 
 }  // namespace
+
+}  // namespace tickerhouse

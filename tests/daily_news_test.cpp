@@ -13,6 +13,8 @@
 #include "records/stats_book.h"
 #include "support/test_game.h"
 
+namespace tickerhouse {
+
 namespace {
 
 // The odds of events 1 to 15; event 16 shares the number of event 15.
@@ -28,7 +30,7 @@ struct Day {
   float trust = kHigh;
   std::vector<float> founding;
   std::map<int, int> events;  // event number -> its draw
-  int chairman = 0;           // surname drawn when event 13 strikes
+  int chairman = 0;           // surname written when event 13 strikes
   int extraSteps = 0;         // drift steps of a slot founded today
 };
 
@@ -466,3 +468,5 @@ TEST(DailyNews, LongRunKeepsTheMarketsInvariants) {
   EXPECT_GT(foundings, 5);
   EXPECT_GT(closings, 5);
 }
+
+}  // namespace tickerhouse

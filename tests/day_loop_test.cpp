@@ -13,6 +13,8 @@
 #include "support/temp_folder.h"
 #include "support/test_game.h"
 
+namespace tickerhouse {
+
 namespace {
 
 // Answers each prompt by what it asks, so a test scripts only the answers it
@@ -223,3 +225,5 @@ TEST(DayLoop, DividendsArePaidAfterTheFourthDay) {
 }
 
 }  // namespace
+
+}  // namespace tickerhouse

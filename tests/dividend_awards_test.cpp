@@ -8,6 +8,8 @@
 
 #include "support/test_game.h"
 
+namespace tickerhouse {
+
 namespace {
 
 // A row made of texts at their columns, trailing blanks cut.
@@ -149,3 +151,5 @@ TEST(DividendAwards, RecordNeedsAStrictlyGreaterAmount) {
 }
 
 }  // namespace
+
+}  // namespace tickerhouse

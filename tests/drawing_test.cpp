@@ -1,5 +1,5 @@
 // Screens draw the state as it stands and change none of it: whatever a
-// screen shows is worked out before it is drawn.
+// screen shows is worked out before it is shown.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -10,6 +10,8 @@
 #include "records/stats_book.h"
 #include "support/test_game.h"
 #include "turn/trading_floor.h"
+
+namespace tickerhouse {
 
 namespace {
 
@@ -65,3 +67,5 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<DrawCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+}  // namespace tickerhouse

@@ -7,6 +7,8 @@
 #include "console/input.h"
 #include "support/test_game.h"
 
+namespace tickerhouse {
+
 namespace {
 
 struct Closing {
@@ -102,3 +104,5 @@ TEST(EndScreen, EndOfInputAtThePrompt) {
 }
 
 }  // namespace
+
+}  // namespace tickerhouse

@@ -4,6 +4,8 @@
 
 #include "base/number_text.h"
 
+namespace tickerhouse {
+
 namespace {
 
 struct FormatCase {
@@ -118,3 +120,5 @@ TEST(FormattedText, FollowsAnyFormatOfTheSameKind) {
 }
 
 }  // namespace
+
+}  // namespace tickerhouse

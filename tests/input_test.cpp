@@ -8,6 +8,8 @@
 #include "console/console.h"
 #include "support/test_game.h"
 
+namespace tickerhouse {
+
 namespace {
 
 // Records what the displays are told, to check the order of prompt and answer.
@@ -131,7 +133,7 @@ TEST_F(InputFixture, TextAndNumberRulesApply) {
 
 // Pages whose first cell names the key that drew them ("H" or "C").
 struct LetterPages : PageSource {
-  bool DrawPage(KeyKind key, Screen& page) override {
+  bool WritePage(KeyKind key, Screen& page) override {
     page.cells[0][0].ch = key == KeyKind::kHelp ? 'H' : 'C';
     return true;
   }
@@ -224,3 +226,5 @@ TEST_F(InputFixture, EndOfInputThrows) {
 }
 
 }  // namespace
+
+}  // namespace tickerhouse

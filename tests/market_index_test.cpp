@@ -7,6 +7,8 @@
 #include "core/queries.h"
 #include "support/test_game.h"
 
+namespace tickerhouse {
+
 namespace {
 
 struct Listing {
@@ -108,3 +110,5 @@ TEST(LatestIndex, IsTheEntryOfTheDayBefore) {
   s.day = 0;  // before the first day: the opening index
   EXPECT_EQ(LatestIndex(t.game), 5000);
 }
+
+}  // namespace tickerhouse

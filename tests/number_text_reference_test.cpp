@@ -17,6 +17,8 @@
 
 #include "base/number_text.h"
 
+namespace tickerhouse {
+
 namespace {
 namespace reference {
 
@@ -329,3 +331,5 @@ TEST(NumberFormsMatchReference, LongFractions) {
 }
 
 }  // namespace
+
+}  // namespace tickerhouse

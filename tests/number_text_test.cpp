@@ -11,6 +11,8 @@
 #include <random>
 #include <string>
 
+namespace tickerhouse {
+
 namespace {
 
 struct NumberCase {
@@ -231,3 +233,5 @@ TEST(TextNumber, ReadsBackEveryNumberText) {
 }
 
 }  // namespace
+
+}  // namespace tickerhouse

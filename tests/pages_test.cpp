@@ -9,6 +9,8 @@
 #include "console/screen.h"
 #include "support/test_game.h"
 
+namespace tickerhouse {
+
 namespace {
 
 std::string Row(const Screen& page, int row) {
@@ -39,7 +41,7 @@ Bar BarAt(const Screen& page, int col) {
 
 TEST(HelpPage, FitsAboveRow25AndNamesItsKeys) {
   Screen page;
-  DrawHelpPage(page);
+  WriteHelpPage(page);
   EXPECT_EQ(Row(page, 1), "How to play Tickerhouse");
   EXPECT_EQ(Row(page, 24), "Esc, Enter or F1: back to the game");
   EXPECT_EQ(Row(page, 25), "") << "row 25 is the terminal's";
@@ -54,12 +56,12 @@ TEST(HelpPage, FitsAboveRow25AndNamesItsKeys) {
     for (int col = 1; col <= kScreenCols; ++col)
       EXPECT_FALSE(page.cells[row - 1][col - 1].ch != ' ' &&
                    ShowsBlank(page.cells[row - 1][col - 1]))
-          << "row " << row << " column " << col << " is drawn black on black";
+          << "row " << row << " column " << col << " is shown black on black";
 }
 
 TEST(MarketChart, ADayABarOnItsScale) {
   Screen page;
-  DrawMarketChart({5000, 5100, 4900}, page);
+  WriteMarketChart({5000, 5100, 4900}, page);
   EXPECT_EQ(Row(page, 1), "Market index (FTSE), day 0 to day 2");
   // Three columns a day; the scale's ends are the lowest and highest index.
   EXPECT_EQ(RowText(page, 3).substr(0, 9), "    5100\xB3");
@@ -85,7 +87,7 @@ TEST(MarketChart, ALongGameIsAveragedToFit) {
   std::vector<float> history;
   for (int day = 0; day <= 700; ++day) history.push_back(1000.0f + day);
   Screen page;
-  DrawMarketChart(history, page);
+  WriteMarketChart(history, page);
   EXPECT_EQ(Row(page, 1),
             "Market index (FTSE), day 0 to day 700, each column the average of 11 days");
   // 64 columns of 11 days (the last of 8): the first averages days 0 to 10,
@@ -117,7 +119,7 @@ TEST(MarketChart, FlatOrDamagedHistories) {
   };
   for (const Case& c : cases) {
     Screen page;
-    DrawMarketChart(c.history, page);
+    WriteMarketChart(c.history, page);
     EXPECT_EQ(RowText(page, 3).substr(0, 8), c.top);
     EXPECT_EQ(RowText(page, 20).substr(0, 8), c.bottom);
     const int width = static_cast<int>(70 / c.history.size() < 3 ? 70 / c.history.size() : 3);
@@ -125,9 +127,9 @@ TEST(MarketChart, FlatOrDamagedHistories) {
       EXPECT_EQ(BarAt(page, 10 + width * static_cast<int>(d)).halves, c.halves[d]) << d;
   }
   Screen page;
-  DrawMarketChart({NAN}, page);
+  WriteMarketChart({NAN}, page);
   EXPECT_EQ(Row(page, 3), std::string(9, ' ') + "No index yet.");
-  DrawMarketChart({}, page);
+  WriteMarketChart({}, page);
   EXPECT_EQ(Row(page, 1), "Market index (FTSE), day 0 to day 0");
 }
 
@@ -138,13 +140,15 @@ TEST(GamePages, DrawTheGamesIndexAndChangeNothing) {
   const GameState before = t.state();
   GamePages pages(t.state());
   Screen page;
-  ASSERT_TRUE(pages.DrawPage(KeyKind::kChart, page));
+  ASSERT_TRUE(pages.WritePage(KeyKind::kChart, page));
   EXPECT_EQ(Row(page, 1), "Market index (FTSE), day 0 to day 2");
-  ASSERT_TRUE(pages.DrawPage(KeyKind::kHelp, page));
+  ASSERT_TRUE(pages.WritePage(KeyKind::kHelp, page));
   EXPECT_EQ(Row(page, 1), "How to play Tickerhouse");
-  EXPECT_FALSE(pages.DrawPage(KeyKind::kEnter, page));
+  EXPECT_FALSE(pages.WritePage(KeyKind::kEnter, page));
   EXPECT_EQ(t.state().indexHistory, before.indexHistory);
   EXPECT_EQ(t.scripted.draws, 0);
 }
 
 }  // namespace
+
+}  // namespace tickerhouse

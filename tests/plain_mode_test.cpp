@@ -11,6 +11,8 @@
 #include "console/screen.h"
 #include "support/test_game.h"
 
+namespace tickerhouse {
+
 namespace {
 
 // The keys as text: characters as themselves, "<" Backspace, "|" Enter,
@@ -160,3 +162,5 @@ TEST(PlainDisplay, NoticesGoToStandardErrorAlone) {
   quiet.Notice("lost");
   EXPECT_EQ(out.str(), "");
 }
+
+}  // namespace tickerhouse

@@ -12,6 +12,8 @@
 #include "support/temp_folder.h"
 #include "support/test_game.h"
 
+namespace tickerhouse {
+
 namespace {
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -131,3 +133,5 @@ TEST(ScreenLog, StartOfASeededGameMatchesTheReference) {
 }
 
 }  // namespace
+
+}  // namespace tickerhouse

@@ -10,6 +10,8 @@
 #include "console/screen.h"
 #include "support/test_game.h"
 
+namespace tickerhouse {
+
 namespace {
 
 TEST(DelaySeconds, NegativeOrZeroReturnsAtOnce) {
@@ -145,3 +147,5 @@ TEST(ColourStripe, EightyDashesColouredByTheDraws) {
 }
 
 }  // namespace
+
+}  // namespace tickerhouse

@@ -11,6 +11,8 @@
 #include "core/screen_routines.h"
 #include "support/test_game.h"
 
+namespace tickerhouse {
+
 namespace {
 
 struct ScreenFixture : ::testing::Test {
@@ -269,3 +271,5 @@ TEST_F(ScreenFixture, PoundFillsOneCell) {
 }
 
 }  // namespace
+
+}  // namespace tickerhouse

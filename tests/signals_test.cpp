@@ -10,6 +10,8 @@
 #include "store/temporaries.h"
 #include "support/temp_folder.h"
 
+namespace tickerhouse {
+
 namespace {
 
 void SayRestored() {
@@ -53,10 +55,11 @@ TEST(SignalsDeathTest, AHeldSignalWaitsForTheRecordsToStand) {
   EXPECT_EXIT(
       {
         InstallSignalHandlers(&SayRestored);
-        HoldSignals();
-        raise(SIGTERM);
-        Say("records written\n", 16);
-        ReleaseSignals();
+        {
+          const SignalsHeld held;
+          raise(SIGTERM);
+          Say("records written\n", 16);
+        }
         Say("survived\n", 9);
         _exit(0);
       },
@@ -67,8 +70,7 @@ TEST(SignalsDeathTest, WithoutASignalReleaseChangesNothing) {
   EXPECT_EXIT(
       {
         InstallSignalHandlers(&SayRestored);
-        HoldSignals();
-        ReleaseSignals();
+        { const SignalsHeld held; }
         Say("went on\n", 8);
         _exit(3);
       },
@@ -97,3 +99,5 @@ TEST(SignalsDeathTest, ASignalRemovesTheTemporaryFilesBeingWritten) {
 }
 
 }  // namespace
+
+}  // namespace tickerhouse

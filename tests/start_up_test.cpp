@@ -6,6 +6,8 @@
 #include "core/builtin_data.h"
 #include "support/test_game.h"
 
+namespace tickerhouse {
+
 TEST(BuiltInData, SurnamesEndAtTheTerminator) {
   TestGame t;
   t.LoadBuiltInData();
@@ -140,3 +142,5 @@ TEST(StartUp, InputEndingAtAPromptUnwinds) {
   t.Lines({"2", "Ann"});
   EXPECT_THROW(StartUp(t.game, 7), InputEnded);
 }
+
+}  // namespace tickerhouse

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace tickerhouse {
+
 TEST(Status, OkHasNoReasonAndAnErrorKeepsItsOwn) {
   EXPECT_TRUE(Status::OK().ok());
   EXPECT_TRUE(Status().ok());
@@ -12,3 +14,5 @@ TEST(Status, OkHasNoReasonAndAnErrorKeepsItsOwn) {
   // An error without words is still an error.
   EXPECT_FALSE(Status::Error("").ok());
 }
+
+}  // namespace tickerhouse

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace tickerhouse {
+
 namespace {
 
 TEST(SizeNotice, BreaksBetweenWordsAndKeepsTheSizeWhole) {
@@ -51,3 +53,5 @@ TEST(KeyLine, FitsTheRow) {
 }
 
 }  // namespace
+
+}  // namespace tickerhouse

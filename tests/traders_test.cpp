@@ -14,6 +14,8 @@
 #include "turn/trading_dialogue.h"
 #include "turn/trading_floor.h"
 
+namespace tickerhouse {
+
 namespace {
 
 // The person's keys: lines for the person's prompts, and keys typed while a
@@ -48,7 +50,7 @@ class Answers : public Display {
 
 class OnePage : public PageSource {
  public:
-  bool DrawPage(KeyKind, Screen&) override { return true; }
+  bool WritePage(KeyKind, Screen&) override { return true; }
 };
 
 // A trading day of Ann (the person, seat 1) and one computer (seat 2):
@@ -306,3 +308,5 @@ TEST(Traders, Strategy) {
 }
 
 }  // namespace
+
+}  // namespace tickerhouse

@@ -8,6 +8,8 @@
 
 #include "support/test_game.h"
 
+namespace tickerhouse {
+
 namespace {
 
 // Ann with 100 pounds; slots 1 (100p, Oil, colour 13), 2 (50p), 4 (40p) are
@@ -197,3 +199,5 @@ TEST(TradingDialogue, RefusedAnswersClearTheScreenAfterTheTurn) {
 }
 
 }  // namespace
+
+}  // namespace tickerhouse

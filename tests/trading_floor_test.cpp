@@ -6,6 +6,8 @@
 
 #include "support/test_game.h"
 
+namespace tickerhouse {
+
 namespace {
 
 constexpr int kOil = 1;          // colour 13
@@ -155,3 +157,5 @@ TEST(TradingFloor, OnePlayerWritesOneGridRow) {
 }
 
 }  // namespace
+
+}  // namespace tickerhouse

@@ -17,6 +17,8 @@
 #include "support/temp_folder.h"
 #include "support/test_game.h"
 
+namespace tickerhouse {
+
 namespace {
 
 // Answers each prompt by the question it asks: two players, Ann and Bob;
@@ -267,3 +269,5 @@ TEST(WholeGame, PagesChangeNeitherTheScreenLogNorTheRecordFiles) {
 }
 
 }  // namespace
+
+}  // namespace tickerhouse

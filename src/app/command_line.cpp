@@ -4,11 +4,13 @@
 
 #include "base/version.h"
 
+namespace tickerhouse {
+
 namespace {
 
 CommandLineResult UsageError(const std::string& message) {
   CommandLineResult r;
-  r.status = kUsageStatus;
+  r.status = kStatusUsage;
   r.err = "tickerhouse: " + message + "\n" + UsageText();
   return r;
 }
@@ -179,3 +181,5 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args,
   }
   return r;
 }
+
+}  // namespace tickerhouse

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/exit_status.h"
 #include "console/devices.h"
 #include "console/plain_mode.h"
 #include "console/screen_log.h"
@@ -27,10 +28,11 @@
 #else
 #include "console/terminal.h"
 #endif
-#include "core/game.h"
+#include "flow/game_in_play.h"
 #include "flow/play.h"
 #include "traders/trader_keyboard.h"
 
+namespace tickerhouse {
 namespace {
 
 // Opens the screen log at `path` and writes its header. Each run appends,
@@ -61,7 +63,7 @@ int Run(int argc, char** argv) {
   if (const Status folder = CheckDataFolder(o.dataDir); !folder.ok()) {
     std::fprintf(stderr, "tickerhouse: cannot use the data folder %s: %s\n",
                  o.dataDir.empty() ? "." : o.dataDir.c_str(), folder.reason().c_str());
-    return kUsageStatus;
+    return kStatusUsage;
   }
   RemoveDeadTemporaries(nullptr, o.dataDir);
 
@@ -80,7 +82,7 @@ int Run(int argc, char** argv) {
   if (!o.screenLog.empty()) {
     if (const Status opened = OpenScreenLog(o.screenLog, seed, logFile, &log); !opened.ok()) {
       std::fprintf(stderr, "tickerhouse: %s\n", opened.reason().c_str());
-      return kUsageStatus;
+      return kStatusUsage;
     }
   }
 
@@ -116,7 +118,7 @@ int Run(int argc, char** argv) {
   PlainDisplay plainDisplay(std::cout, &std::cerr);
   PlainKeyboard plainKeyboard(std::cin);
 
-  auto g = std::make_unique<Game>();
+  auto g = std::make_unique<GameInPlay>();
   Console& con = g->console;
   con.clock = &clock;
   con.calendar = &calendar;
@@ -141,9 +143,9 @@ int Run(int argc, char** argv) {
                                           : ResumeChoice::kAsk;
   // Messages wait until the terminal is given back, or curses would hide them.
   std::ostringstream messages;
-  int status = kStatusDone;
+  GameOutcome outcome;
   try {
-    status = PlayGame(*g, seed, choice, messages);
+    outcome = PlayGame(*g, seed, choice, messages);
   } catch (const std::exception& e) {
     giveBack();
     std::cerr << messages.str();
@@ -153,12 +155,14 @@ int Run(int argc, char** argv) {
   giveBack();
   std::cout.flush();
   std::cerr << messages.str();
-  return status;
+  return ExitStatus(outcome);
 }
 
 }  // namespace
+}  // namespace tickerhouse
 
 int main(int argc, char** argv) {
+  using namespace tickerhouse;
   // Everything of the game is gone once Run returns (its locks released).
   const int status = Run(argc, argv);
 #ifdef __EMSCRIPTEN__

@@ -2,6 +2,8 @@
 
 #include "base/number_text.h"
 
+namespace tickerhouse {
+
 std::string TextAnswer(std::string_view line) {
   std::size_t start = 0;
   while (start < line.size() && (line[start] == ' ' || line[start] == '\t')) ++start;
@@ -16,3 +18,5 @@ std::string TextAnswer(std::string_view line) {
 float NumberAnswer(std::string_view line) {
   return TextNumber(line);
 }
+
+}  // namespace tickerhouse

@@ -7,6 +7,8 @@
 #include <iterator>
 #include <string>
 
+namespace tickerhouse {
+
 namespace {
 
 int DrawFrom(int n, float unit) {
@@ -95,3 +97,5 @@ bool MersenneRandom::SetStateText(std::string_view text) {
   used_ = static_cast<int>(value);
   return true;
 }
+
+}  // namespace tickerhouse

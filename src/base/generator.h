@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+namespace tickerhouse {
+
 class RandomSource {
  public:
   virtual ~RandomSource() = default;
@@ -45,3 +47,5 @@ class MersenneRandom : public RandomSource {
   std::uint32_t words_[kWords] = {};
   int used_ = kWords;
 };
+
+}  // namespace tickerhouse

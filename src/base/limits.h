@@ -3,6 +3,8 @@
 
 #include <cstddef>
 
+namespace tickerhouse {
+
 // A typed answer holds at most this many characters; a name or holder read
 // from a record file is cut to it as well.
 inline constexpr int kMaxLineLength = 255;
@@ -10,3 +12,5 @@ inline constexpr int kMaxLineLength = 255;
 // Of a line read (an input line, a line of a file) only this many bytes are
 // kept; the rest is read and dropped, so a huge line costs no memory.
 inline constexpr std::size_t kMaxLineBytes = 64 * 1024;
+
+}  // namespace tickerhouse

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <string>
 
+namespace tickerhouse {
+
 namespace {
 
 // What a number that is not a finite value shows: there is no digit to
@@ -431,3 +433,5 @@ float TextNumber(std::string_view text) {
   }
   return static_cast<float>(negative ? -magnitude : magnitude);
 }
+
+}  // namespace tickerhouse

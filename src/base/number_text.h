@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+namespace tickerhouse {
+
 // The number text form without its trailing blank: a sign character (blank or
 // "-"), at most 7 significant digits, no 0 before the point, exponent form
 // beyond 7 digits before or after the point. NumberText(0.5f) == " .5".
@@ -22,3 +24,5 @@ std::string FormattedText(std::string_view format, float value);
 // Reads a number from the start of a text, as the nearest double rounded to
 // float; no digits give 0, a value beyond the float range gives infinity.
 float TextNumber(std::string_view text);
+
+}  // namespace tickerhouse

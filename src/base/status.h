@@ -6,9 +6,11 @@
 #include <string>
 #include <utility>
 
+namespace tickerhouse {
+
 // (curses defines OK as a macro: a file that includes curses includes this
 // first, and writes Status() for OK after it.)
-class Status {
+class [[nodiscard]] Status {
  public:
   Status() = default;
   static Status OK() { return Status(); }
@@ -23,3 +25,5 @@ class Status {
   std::string reason_;
   bool failed_ = false;
 };
+
+}  // namespace tickerhouse

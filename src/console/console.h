@@ -9,6 +9,8 @@
 #include "console/platform.h"
 #include "console/screen.h"
 
+namespace tickerhouse {
+
 struct Console {
   Screen screen;
   Keyboard* keyboard = nullptr;
@@ -24,3 +26,5 @@ struct Console {
 void PresentScreen(Console& con);
 // Tells every display of a notice for the player (see Display::Notice).
 void ShowNotice(Console& con, std::string_view text);
+
+}  // namespace tickerhouse

@@ -12,6 +12,8 @@
 #include "base/number_text.h"
 #include "console/console.h"
 
+namespace tickerhouse {
+
 double ClockSeconds(Console& con) {
   return con.clock->Seconds();
 }
@@ -68,3 +70,5 @@ std::string SystemCalendar::DateText() {
                 local.tm_year + 1900);
   return text;
 }
+
+}  // namespace tickerhouse

@@ -8,6 +8,8 @@
 
 #include "console/platform.h"
 
+namespace tickerhouse {
+
 struct Console;
 
 double ClockSeconds(Console& con);
@@ -32,3 +34,5 @@ class SystemCalendar : public Calendar {
  public:
   std::string DateText() override;
 };
+
+}  // namespace tickerhouse

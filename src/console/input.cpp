@@ -3,6 +3,8 @@
 #include "base/answer_rules.h"
 #include "console/console.h"
 
+namespace tickerhouse {
+
 namespace {
 
 // Blanks the cell of typed character `index` and puts the cursor there. The
@@ -22,7 +24,7 @@ void UnTypeAt(Console& con, int startRow, int startCol, long startScrolls, int i
 // A display that failed stops the game at this answer.
 void CheckDisplays(Console& con) {
   for (const Display* d : con.displays) {
-    if (Status fault = d->Fault(); !fault.ok()) throw InputEnded(std::move(fault));
+    if (Status fault = d->Fault(); !fault.ok()) throw DisplayFailed(std::move(fault));
   }
 }
 
@@ -34,7 +36,7 @@ void ShowPages(Console& con, KeyKind kind) {
   if (con.pages == nullptr) return;
   for (;;) {
     Screen page;
-    if (!con.pages->DrawPage(kind, page)) return;
+    if (!con.pages->WritePage(kind, page)) return;
     for (Display* d : con.displays) d->ShowPage(page);
     Key key;
     do {
@@ -102,3 +104,5 @@ std::string InputText(Console& con, std::string_view prompt, bool questioning) {
 float InputNumber(Console& con, std::string_view prompt, bool questioning) {
   return NumberAnswer(ReadAnswerLine(con, prompt, questioning));
 }
+
+}  // namespace tickerhouse

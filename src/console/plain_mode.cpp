@@ -6,6 +6,8 @@
 #include "base/limits.h"
 #include "console/screen.h"
 
+namespace tickerhouse {
+
 std::string PlainScreenText(const Screen& screen) {
   int lastRow = 0;
   int lastCol[kScreenRows] = {};
@@ -85,3 +87,5 @@ Key PlainKeyboard::ReadKey() {
   pending_.pop_front();
   return key;
 }
+
+}  // namespace tickerhouse

@@ -11,6 +11,8 @@
 
 #include "console/platform.h"
 
+namespace tickerhouse {
+
 class PlainDisplay : public Display {
  public:
   // Notices go to `err`, or nowhere without one.
@@ -42,3 +44,5 @@ class PlainKeyboard : public Keyboard {
 
 // The keys one line of input (UTF-8, line end already removed) types.
 std::deque<Key> LineKeys(const std::string& line);
+
+}  // namespace tickerhouse

@@ -12,6 +12,8 @@
 #include "base/generator.h"
 #include "base/status.h"
 
+namespace tickerhouse {
+
 struct Screen;
 
 enum class KeyKind {
@@ -82,13 +84,15 @@ class Display {
   virtual void ShowPage(const Screen&) {}
 };
 
-// The pages a key shows over the game at any prompt. The game draws them,
+// The pages a key shows over the game at any prompt. The game writes them,
 // each on a screen of its own, so the game's screen stays as it is; the
 // console only shows them.
 class PageSource {
  public:
   virtual ~PageSource() = default;
-  // Draws the page `key` (kHelp or kChart) opens; false when there is none.
+  // Writes the page `key` (kHelp or kChart) opens; false when there is none.
   // Must change nothing of the game and make no random draw.
-  virtual bool DrawPage(KeyKind key, Screen& page) = 0;
+  virtual bool WritePage(KeyKind key, Screen& page) = 0;
 };
+
+}  // namespace tickerhouse

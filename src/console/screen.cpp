@@ -13,6 +13,8 @@
 #include "base/number_text.h"
 #include "console/console.h"
 
+namespace tickerhouse {
+
 namespace {
 
 Cell& CellAt(Screen& s, int row, int col) {
@@ -209,3 +211,5 @@ void PrintSpaces(Console& con, int n) {
 void EndLine(Console& con) {
   NextRow(con.screen);
 }
+
+}  // namespace tickerhouse

@@ -7,6 +7,8 @@
 #include "base/cp437.h"
 #include "console/screen.h"
 
+namespace tickerhouse {
+
 namespace {
 constexpr const char* kColourDigits = "0123456789abcdefghijklmnopqrstuv";
 }
@@ -53,3 +55,5 @@ void ScreenLog::BeforeAnswer(const Screen& screen) {
 void ScreenLog::AfterAnswer(const Screen&, std::string_view answer) {
   WriteLine("> " + Cp437GlyphsToUtf8(answer));
 }
+
+}  // namespace tickerhouse

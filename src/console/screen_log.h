@@ -9,6 +9,8 @@
 
 #include "console/platform.h"
 
+namespace tickerhouse {
+
 class ScreenLog : public Display {
  public:
   // Writes the header line at once. `out` outlives the log; `name` is the
@@ -31,3 +33,5 @@ class ScreenLog : public Display {
 std::string GlyphRow(const Screen& screen, int row);
 // One row of colours: 0-9 a-v for 0 to 31, "." for a blank cell.
 std::string ColourRow(const Screen& screen, int row);
+
+}  // namespace tickerhouse

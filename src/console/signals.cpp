@@ -5,6 +5,8 @@
 
 #include "store/temporaries.h"
 
+namespace tickerhouse {
+
 namespace {
 
 // The one piece of global state of the program: a signal handler has no other
@@ -103,3 +105,5 @@ void ReleaseSignals() {
   const sigset_t set = EndingSignalSet();
   sigprocmask(SIG_UNBLOCK, &set, nullptr);
 }
+
+}  // namespace tickerhouse

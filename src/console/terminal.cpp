@@ -18,6 +18,8 @@
 
 #include "base/cp437.h"
 
+namespace tickerhouse {
+
 namespace {
 
 // What a signal handler needs to give the terminal back: the modes from
@@ -128,7 +130,7 @@ Status Terminal::Open(bool noColour, std::unique_ptr<Terminal>* opened) {
 
   erase();
   t->CheckSize();
-  t->DrawCells();
+  t->ShowCells();
   *opened = std::move(t);
   return Status();  // OK (curses defines OK as a macro)
 }
@@ -215,7 +217,7 @@ void Terminal::CheckSize() {
 
 // Row 25 is never written by the game; a terminal that has it shows the
 // keys there instead.
-void Terminal::DrawKeyLine() {
+void Terminal::ShowKeyLine() {
   if (LINES <= kFlowRows) return;
   attrset((colour_ ? COLOR_PAIR(8) : 0) | A_DIM);
   mvaddstr(kFlowRows, 0, kKeyLine);
@@ -223,7 +225,7 @@ void Terminal::DrawKeyLine() {
   attrset(A_NORMAL);
 }
 
-void Terminal::DrawCells() {
+void Terminal::ShowCells() {
   if (!fits_) return;
   const Screen& s = onPage_ ? page_ : shown_;
   for (int r = 0; r < kFlowRows; ++r) {
@@ -248,9 +250,9 @@ void Terminal::DrawCells() {
       mvadd_wch(r, c, &cc);
     }
   }
-  DrawKeyLine();
+  ShowKeyLine();
   if (!notice_.empty()) {
-    DrawNotice();
+    ShowNoticeBox();
   } else if (onPage_) {
     curs_set(0);
   } else {
@@ -261,7 +263,7 @@ void Terminal::DrawCells() {
 }
 
 // A band across the middle of the screen, the message broken between words.
-void Terminal::DrawNotice() {
+void Terminal::ShowNoticeBox() {
   std::vector<std::string> rows;
   std::string row;
   std::size_t start = 0;
@@ -293,7 +295,7 @@ void Terminal::DrawNotice() {
 
 void Terminal::Notice(std::string_view text) {
   notice_ = text.empty() ? " " : std::string(text);
-  if (!FollowResize()) DrawCells();
+  if (!FollowResize()) ShowCells();
 }
 
 // The one way a new size is taken, whether curses reported it or a draw
@@ -305,13 +307,13 @@ void Terminal::TakeNewSize() {
   if (!fits_) return;
   clearok(curscr, TRUE);
   if (!fitted) erase();
-  DrawCells();
+  ShowCells();
 }
 
 // Curses learns of a new size only when keys are read; a resize during a
 // delay is taken here, so a terminal made too small shows the notice at once
 // rather than a screen cut off. True when the size was new (and the screen
-// drawn for it).
+// written for it).
 bool Terminal::FollowResize() {
   winsize ws{};
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0 || ws.ws_col == 0) return false;
@@ -321,16 +323,16 @@ bool Terminal::FollowResize() {
   return true;
 }
 
-void Terminal::Draw(const Screen& s) {
+void Terminal::Show(const Screen& s) {
   shown_ = s;
   onPage_ = false;
-  if (!FollowResize()) DrawCells();
+  if (!FollowResize()) ShowCells();
 }
 
 void Terminal::ShowPage(const Screen& page) {
   page_ = page;
   onPage_ = true;
-  if (!FollowResize()) DrawCells();
+  if (!FollowResize()) ShowCells();
 }
 
 Key Terminal::ReadKey() {
@@ -339,7 +341,7 @@ Key Terminal::ReadKey() {
     // The key that takes a notice away does nothing else.
     if (key.kind == KeyKind::kEnd || notice_.empty()) return key;
     notice_.clear();
-    DrawCells();
+    ShowCells();
   }
 }
 
@@ -351,7 +353,7 @@ std::optional<Key> Terminal::KeyWithin(double seconds) {
   if (!key || key->kind == KeyKind::kEnd || notice_.empty()) return key;
   // The key that takes a notice away does nothing else.
   notice_.clear();
-  DrawCells();
+  ShowCells();
   return std::nullopt;
 }
 
@@ -395,3 +397,5 @@ std::optional<Key> Terminal::NextKey(int timeoutMs) {
     return Key{KeyKind::kChar, static_cast<unsigned char>(code)};
   }
 }
+
+}  // namespace tickerhouse

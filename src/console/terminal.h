@@ -15,6 +15,8 @@
 
 struct screen;  // curses' SCREEN
 
+namespace tickerhouse {
+
 class Terminal : public Display, public Keyboard {
  public:
   // Takes over the terminal on standard input and output into `opened`; an
@@ -25,9 +27,9 @@ class Terminal : public Display, public Keyboard {
   // Gives the terminal back as it was. Safe to call twice.
   void Close();
 
-  void BeforeAnswer(const Screen& s) override { Draw(s); }
-  void Present(const Screen& s) override { Draw(s); }
-  void AfterAnswer(const Screen& s, std::string_view) override { Draw(s); }
+  void BeforeAnswer(const Screen& s) override { Show(s); }
+  void Present(const Screen& s) override { Show(s); }
+  void AfterAnswer(const Screen& s, std::string_view) override { Show(s); }
   void ShowPage(const Screen& page) override;
   void Notice(std::string_view text) override;
   Key ReadKey() override;
@@ -35,17 +37,17 @@ class Terminal : public Display, public Keyboard {
 
  private:
   Terminal() = default;
-  void Draw(const Screen& s);
-  void DrawCells();
-  void DrawKeyLine();
-  void DrawNotice();
+  void Show(const Screen& s);
+  void ShowCells();
+  void ShowKeyLine();
+  void ShowNoticeBox();
   // Blocks with `timeoutMs` -1; else nothing when no key came in time.
   std::optional<Key> NextKey(int timeoutMs);
   void CheckSize();
   bool FollowResize();
   void TakeNewSize();
 
-  struct screen* curses_ = nullptr;
+  ::screen* curses_ = nullptr;
   bool colour_ = false;
   bool brightByBold_ = false;  // only 8 colours: the bright half is bold
   bool fits_ = true;
@@ -66,3 +68,5 @@ inline constexpr const char* kKeyLine = "F1 or Tab help   F2 chart";
 // words, "80 x 24" kept whole where it fits; a word wider than the terminal
 // is cut.
 std::vector<std::string> SizeNoticeLines(int cols);
+
+}  // namespace tickerhouse

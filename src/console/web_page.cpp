@@ -4,6 +4,8 @@
 
 #include "base/cp437.h"
 
+namespace tickerhouse {
+
 namespace {
 
 // What the page sends for a key: the kind in the top byte, a Unicode
@@ -103,3 +105,5 @@ void WebClock::Sleep(double seconds) {
 void SyncWebFiles() {
   if (OnWebPage()) SyncWebStorage();
 }
+
+}  // namespace tickerhouse

@@ -12,6 +12,8 @@
 #include "console/platform.h"
 #include "console/screen.h"
 
+namespace tickerhouse {
+
 class WebPage : public Display, public Keyboard {
  public:
   // nullptr outside a browser page (under Node the game plays in plain mode).
@@ -46,3 +48,5 @@ class WebClock : public SystemClock {
 // Files written since the last wait reach the browser's storage now. The page
 // calls it at every wait and at the end; elsewhere it does nothing.
 void SyncWebFiles();
+
+}  // namespace tickerhouse

@@ -1,5 +1,7 @@
 #include "core/game_state.h"
 
+namespace tickerhouse {
+
 GameState CreateGameState() {
   GameState state;
   state.slots[0].active = 1;
@@ -11,3 +13,5 @@ GameState CreateGameState() {
 int SlotColour(const GameState& state, int slot) {
   return state.sectors[state.slots[slot].sectorIndex].sectorColour;
 }
+
+}  // namespace tickerhouse

@@ -13,6 +13,8 @@
 
 #include "base/version.h"
 
+namespace tickerhouse {
+
 inline constexpr int kSlots = 8;               // share slots 1..8; slot 0 is the sentinel
 inline constexpr int kMaxPlayers = 6;          // players 1..6
 inline constexpr float kStartingCash = 10000;  // pence
@@ -108,5 +110,7 @@ struct GameState {
 // index of day 0.
 GameState CreateGameState();
 
-// The colour a slot is drawn in: its sector's colour, 0 for an empty slot.
+// The colour a slot is shown in: its sector's colour, 0 for an empty slot.
 int SlotColour(const GameState& state, int slot);
+
+}  // namespace tickerhouse

@@ -3,6 +3,8 @@
 #include "console/devices.h"
 #include "core/game.h"
 
+namespace tickerhouse {
+
 const std::string& RandomSurname(Game& g) {
   int entry = DrawNumber(g.console, g.state.surnameCount);
   // A list longer than the table, or none at all, still names an entry.
@@ -19,3 +21,5 @@ float LatestIndex(const Game& g) {
   if (static_cast<std::size_t>(entry) >= s.indexHistory.size()) return s.indexHistory.back();
   return s.indexHistory[static_cast<std::size_t>(entry)];
 }
+
+}  // namespace tickerhouse

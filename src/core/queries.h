@@ -3,6 +3,8 @@
 
 #include <string>
 
+namespace tickerhouse {
+
 struct Game;
 
 // A surname picked at random: entry 1 + floor(surnameCount * r), one draw.
@@ -10,3 +12,5 @@ const std::string& RandomSurname(Game& g);
 // The latest index during the current day: the one stored at the end of the
 // day before.
 float LatestIndex(const Game& g);
+
+}  // namespace tickerhouse

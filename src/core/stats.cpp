@@ -4,6 +4,8 @@
 #include "console/devices.h"
 #include "core/game.h"
 
+namespace tickerhouse {
+
 void RecordStat(Game& g, int k, float value, const std::string& name) {
   if (k < 1 || k > kStatsSlots) return;
   StatsSlot& slot = g.state.stats.slot[k];
@@ -13,3 +15,5 @@ void RecordStat(Game& g, int k, float value, const std::string& name) {
   const std::string year = NumberText(CurrentYear(g.console));
   slot.holder.assign(name).append(" ").append(year);
 }
+
+}  // namespace tickerhouse

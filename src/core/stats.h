@@ -3,6 +3,8 @@
 
 #include <string>
 
+namespace tickerhouse {
+
 struct Game;
 
 // The slots of the statistics book. Slots 1 to 9 are the named categories
@@ -21,3 +23,5 @@ inline constexpr int kProfitTotalStat = 20;
 
 // Sets slot k to value, held by name, two blanks and the current year.
 void RecordStat(Game& g, int k, float value, const std::string& name);
+
+}  // namespace tickerhouse

@@ -9,6 +9,8 @@
 #include "console/screen.h"
 #include "core/game_state.h"
 
+namespace tickerhouse {
+
 namespace {
 
 struct PageLine {
@@ -16,13 +18,12 @@ struct PageLine {
   const char* text;  // code page 437
 };
 
-constexpr int kTitleColour = kYellow;
-constexpr int kTextColour = kLightGrey;
+constexpr int kPageTitleColour = kYellow;
 constexpr int kKeysColour = kLightCyan;
 
 // One page row each, rows 1 to 24; none is wider than the screen.
 constexpr PageLine kHelpLines[] = {
-    {kTitleColour, "How to play Tickerhouse"},
+    {kPageTitleColour, "How to play Tickerhouse"},
     {kTextColour, ""},
     {kTextColour, "Trading floor: each slot's line shows its number, name, share price, the"},
     {kTextColour, "dividend it pays per share and, on dividend days, its yield. The row of"},
@@ -46,7 +47,7 @@ constexpr PageLine kHelpLines[] = {
     {kTextColour, "TICKR4.TK4 the statistics book, TICKR4.SAV the game in progress (saved daily)."},
     {kKeysColour, "Keys: Enter ends an answer; Backspace or Left removes a character; Esc clears"},
     {kKeysColour, "the answer; F1 or Tab this help; F2 the market chart; Ctrl-Z suspends."},
-    {kTitleColour, "Esc, Enter or F1: back to the game"},
+    {kPageTitleColour, "Esc, Enter or F1: back to the game"},
 };
 static_assert(std::size(kHelpLines) == kFlowRows);
 
@@ -87,7 +88,7 @@ std::string RightAligned(const std::string& text, int width) {
 
 }  // namespace
 
-void DrawHelpPage(Screen& page) {
+void WriteHelpPage(Screen& page) {
   Console con;
   ClearScreen(con);
   int row = 1;
@@ -95,7 +96,7 @@ void DrawHelpPage(Screen& page) {
   page = con.screen;
 }
 
-void DrawMarketChart(const std::vector<float>& history, Screen& page) {
+void WriteMarketChart(const std::vector<float>& history, Screen& page) {
   Console con;
   ClearScreen(con);
   const int days = static_cast<int>(history.size());
@@ -112,7 +113,7 @@ void DrawMarketChart(const std::vector<float>& history, Screen& page) {
     double sum = 0;
     int count = 0;
     for (int d = c * perColumn; d < std::min(days, (c + 1) * perColumn); ++d) {
-      if (!std::isfinite(history[d])) continue;  // a damaged day draws nothing
+      if (!std::isfinite(history[d])) continue;  // a damaged day shows nothing
       sum += history[d];
       ++count;
     }
@@ -124,8 +125,8 @@ void DrawMarketChart(const std::vector<float>& history, Screen& page) {
 
   std::string title = "Market index (FTSE), day 0 to day " + std::to_string(std::max(0, days - 1));
   if (perColumn > 1) title += ", each column the average of " + std::to_string(perColumn) + " days";
-  Put(con, 1, 1, kTitleColour, title);
-  Put(con, kFlowRows, 1, kTitleColour, "Esc, Enter or F2: back to the game   F1: help");
+  Put(con, 1, 1, kPageTitleColour, title);
+  Put(con, kFlowRows, 1, kPageTitleColour, "Esc, Enter or F2: back to the game   F1: help");
   if (!(lo <= hi)) {
     Put(con, kTopRow, kFirstBarCol, kTextColour, "No index yet.");
     page = con.screen;
@@ -176,14 +177,16 @@ void DrawMarketChart(const std::vector<float>& history, Screen& page) {
   page = con.screen;
 }
 
-bool GamePages::DrawPage(KeyKind key, Screen& page) {
+bool GamePages::WritePage(KeyKind key, Screen& page) {
   if (key == KeyKind::kHelp) {
-    DrawHelpPage(page);
+    WriteHelpPage(page);
     return true;
   }
   if (key == KeyKind::kChart) {
-    DrawMarketChart(state_.indexHistory, page);
+    WriteMarketChart(state_.indexHistory, page);
     return true;
   }
   return false;
 }
+
+}  // namespace tickerhouse

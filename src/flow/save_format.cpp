@@ -20,6 +20,8 @@
 #include "flow/saved_game.h"
 #include "store/record_file.h"
 
+namespace tickerhouse {
+
 // The most days a save may claim: far beyond any game anyone plays, and few
 // enough that the index history it brings (4 bytes a day, held whole while
 // the game goes on) keeps the whole program well under 32 MB.
@@ -509,3 +511,5 @@ Status ParseSavedGame(std::string_view text, Game& g, std::string_view indexText
   if (read.ok()) LoadSavedGame(g, saved);
   return read;
 }
+
+}  // namespace tickerhouse

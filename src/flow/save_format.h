@@ -31,6 +31,8 @@
 #include "core/game_state.h"
 #include "store/record_file.h"
 
+namespace tickerhouse {
+
 class RandomSource;
 struct Game;
 
@@ -78,3 +80,5 @@ bool GeneratorTakes(RandomSource* random, const std::string& state);
 
 // Puts a save that was read (and whose generator state was taken) into the game.
 void LoadSavedGame(Game& g, SavedGame& saved);
+
+}  // namespace tickerhouse

@@ -22,8 +22,11 @@
 #include "console/screen.h"
 #include "core/game.h"
 #include "core/screen_routines.h"
+#include "flow/game_in_play.h"
 #include "flow/save_format.h"
 #include "store/record_file.h"
+
+namespace tickerhouse {
 
 // Each running game holds its save with a lock ("TICKR4.SAV.lock") for its
 // whole life; a game that starts while others run takes the first name no
@@ -99,7 +102,7 @@ void KeepBadSave(Game& g, const std::string& name, const std::string& reason) {
   }
   Console& con = g.console;
   ClearScreen(con);
-  SetColour(con, kLightRed);
+  SetColour(con, kBadNewsColour);
   const bool taken = Exists(g, FolderFile(g.dataDir, bad));
   const bool renamed =
       !taken && Ops(g, real).Rename(path.c_str(), FolderFile(g.dataDir, bad).c_str()) == 0;
@@ -151,17 +154,16 @@ struct Offer {
 };
 
 // The save becomes the game's own: it writes there and holds it.
-void TakeName(Game& g, const std::string& name, HeldLock lock, bool written) {
+void TakeName(GameInPlay& g, const std::string& name, HeldLock lock, bool written) {
   g.save = OwnSave{};
   g.save.name = name;
   g.save.lock = std::move(lock);
   g.save.written = written;
   g.save.indexEntries = written ? -1 : 0;
-  g.onRecordsWritten = &RemoveSavedGame;
 }
 
 // Claims the first save name that no game holds and no save stands under.
-void ClaimFreeName(Game& g) {
+void ClaimFreeName(GameInPlay& g) {
   for (int n = 1; n <= kMaxSaves; ++n) {
     const std::string name = SaveName(n);
     HeldLock lock;
@@ -233,7 +235,7 @@ int AskWhichSave(Game& g, const std::vector<Offer>& offers) {
   Console& con = g.console;
   const int shown = std::min<int>(static_cast<int>(offers.size()), kMaxListed);
   ClearScreen(con);
-  SetColour(con, kLightGrey);
+  SetColour(con, kTextColour);
   PrintText(con, "Saved games that can be continued:");
   EndLine(con);
   EndLine(con);
@@ -261,7 +263,7 @@ int AskWhichSave(Game& g, const std::vector<Offer>& offers) {
 // Brings the index file to the first `count` entries of the history: appends
 // what this game added since it last wrote there, or writes it whole when
 // what it holds is not known.
-Status WriteIndexFile(Game& g, long count) {
+Status WriteIndexFile(GameInPlay& g, long count) {
   OwnSave& own = g.save;
   const std::vector<float>& history = g.state.indexHistory;
   const std::string path = FolderFile(g.dataDir, own.name + kIndexSuffix);
@@ -313,7 +315,7 @@ Status WriteIndexFile(Game& g, long count) {
 
 // The player learns of a failed save at once, over the screen: the game goes
 // on, but what happens from now on would be lost with the window.
-void SaveFailed(Game& g, const std::string& reason) {
+void SaveFailed(GameInPlay& g, const std::string& reason) {
   OwnSave& own = g.save;
   // The file under this name is still another game's (the one the players
   // declined): it must never come back as if it were this one.
@@ -326,7 +328,7 @@ void SaveFailed(Game& g, const std::string& reason) {
 
 }  // namespace
 
-void AutosaveGame(Game& g) {
+void AutosaveGame(GameInPlay& g) {
   // A game whose generator cannot be saved has nothing to claim a name for.
   if (g.console.random == nullptr) return;
   if (g.save.name.empty() && !g.save.failing && !g.console.random->StateText().empty()) {
@@ -360,17 +362,17 @@ void AutosaveGame(Game& g) {
   own.failing = false;
 }
 
-void RemoveSavedGame(Game& g) {
+void RemoveSavedGame(GameInPlay& g) {
   if (g.save.name.empty()) return;
   RemoveSaveFiles(g, g.save.name);
   g.save.written = false;
 }
 
-void ReleaseSavedGame(Game& g) {
+void ReleaseSavedGame(GameInPlay& g) {
   g.save.lock.Release();
 }
 
-bool OfferSavedGame(Game& g, ResumeChoice choice) {
+bool OfferSavedGame(GameInPlay& g, ResumeChoice choice) {
   std::vector<Offer> offers = UnheldSaves(g);
   int chosen = -1;
   if (offers.empty() || choice == ResumeChoice::kNew) {
@@ -380,7 +382,7 @@ bool OfferSavedGame(Game& g, ResumeChoice choice) {
   } else if (offers.size() == 1) {
     Console& con = g.console;
     ClearScreen(con);
-    SetColour(con, kLightGrey);
+    SetColour(con, kTextColour);
     PrintText(con, "A game saved on day " + std::to_string(offers[0].saved.state.day + 1) +
                        " can be continued.");
     EndLine(con);
@@ -414,3 +416,5 @@ bool OfferSavedGame(Game& g, ResumeChoice choice) {
   }
   return false;
 }
+
+}  // namespace tickerhouse

@@ -11,9 +11,10 @@
 #include "market/company_lifecycle.h"
 #include "records/stats_book.h"
 
+namespace tickerhouse {
+
 namespace {
 
-constexpr int kCreditCodes = 12;
 constexpr const char* kCreditLine = "- a game of shares, pence and nerves";  // 36 characters
 constexpr const char* kIntroText =
     "Wheel and deal on the tickerhouse to earn as much money as possible.  Watch out for days "
@@ -34,7 +35,7 @@ void RegisterPlayers(Game& g) {
   for (int p = 1; p <= g.state.numPlayers; ++p) {
     Player& player = g.state.players[p];
     while (player.playerName.empty()) {
-      SetColour(con, kLightGreen);
+      SetColour(con, kNameColour);
       EndLine(con);
       player.playerName = InputText(con, "Human Player's Name (That's you, that is):", false);
     }
@@ -69,13 +70,10 @@ void StartUp(Game& g, std::uint32_t seed) {
   GameState& s = g.state;
   SeedRandom(g.console, seed);
 
-  BuiltInReader reader;
   s.creditText.clear();
-  for (int i = 0; i < kCreditCodes; ++i) {
-    s.creditText.push_back(static_cast<char>(static_cast<int>(ReadDataNumber(reader))));
-  }
+  for (const int code : kCreditCodes) s.creditText.push_back(static_cast<char>(code));
   LoadStats(g);
-  ReadBuiltInData(s, reader);
+  ReadBuiltInData(s);
 
   // Slots 1 to 4 always open with a company; 5 to 8 each with chance 0.18.
   for (int slot = 1; slot <= kSlots; ++slot) {
@@ -86,3 +84,5 @@ void StartUp(Game& g, std::uint32_t seed) {
   AskPlayerCount(g);
   RegisterPlayers(g);
 }
+
+}  // namespace tickerhouse

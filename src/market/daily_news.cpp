@@ -15,6 +15,8 @@
 #include "market/company_lifecycle.h"
 #include "market/daily_drift.h"
 
+namespace tickerhouse {
+
 namespace {
 
 constexpr int kRetailSector = 7;
@@ -44,7 +46,7 @@ struct NewsEvent {
   Effect effect;
   float amount;
   int colour;
-  const char* message;  // "#" stands for the company's name, "@" for a surname drawn for it
+  const char* message;  // "#" stands for the company's name, "@" for a surname written for it
 };
 
 // The sixteen random events, in the order of their draws and their lines.
@@ -154,7 +156,7 @@ void Strike(NewsDay& day, const NewsEvent& e, int slot) {
     day.newsReported = true;
     return;
   }
-  // The chairman's name is drawn only when the event strikes.
+  // The chairman's name is shown only when the event strikes.
   const MessageParts& m = kMessageParts[static_cast<std::size_t>(&e - kNewsEvents)];
   const bool named = m.gaps[0] == '@' || m.gaps[1] == '@';
   Report(day, e, c, named ? std::string_view(RandomSurname(day.g)) : std::string_view());
@@ -214,7 +216,7 @@ void TestEvents(NewsDay& day, std::size_t from, std::size_t to, const int* numbe
 }
 
 void RandomEvents(NewsDay& day) {
-  // The numbers of the events up to the chairman's are all drawn before
+  // The numbers of the events up to the chairman's are all written before
   // they are tested, and then the rest: the same draws in the same order as
   // number, test, number, test, as no test or strike before his draws. The
   // tests, whose outcomes are random, then wait on no draw, and the draws on
@@ -233,7 +235,7 @@ void DailyNews(Game& g) {
   Console& con = g.console;
 
   ClearScreen(con);
-  SetColour(con, kLightGrey);
+  SetColour(con, kTextColour);
   PrintText(con, "News");
   EndLine(con);
   EndLine(con);
@@ -241,7 +243,7 @@ void DailyNews(Game& g) {
   NewsDay day{g};
   int freeSlot = 0;
   int activeCount = 0;
-  SetColour(con, kLightGreen);
+  SetColour(con, kGoodNewsColour);
 
   // Cheap companies may fail; a failed slot is free again at once.
   bool bankruptcyTested = false;
@@ -253,7 +255,7 @@ void DailyNews(Game& g) {
   }
   // The founding line below is red once a bankruptcy test has run, whether
   // or not a company failed; green otherwise.
-  if (bankruptcyTested) SetColour(con, kLightRed);
+  if (bankruptcyTested) SetColour(con, kBadNewsColour);
 
   // A high price on a weak dividend, day after day, makes a company
   // overvalued; any other day starts the count again.
@@ -269,7 +271,7 @@ void DailyNews(Game& g) {
     }
   }
 
-  // Both numbers are drawn every day, free slot or not; a company wins over
+  // Both numbers are written every day, free slot or not; a company wins over
   // a trust.
   int odds = activeCount >= 5 ? 16 : 14;
   if (activeCount == 1) odds = 2;
@@ -298,7 +300,7 @@ void DailyNews(Game& g) {
   if (DailyDrift(g)) day.newsReported = true;
 
   if (!day.newsReported) {
-    SetColour(con, kLightBlue);
+    SetColour(con, kQuietColour);
     PrintText(con, "No news reported.");
   }
 
@@ -316,3 +318,5 @@ void DailyNews(Game& g) {
 
   PressReturn(con);
 }
+
+}  // namespace tickerhouse

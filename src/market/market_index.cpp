@@ -5,6 +5,8 @@
 #include "core/game.h"
 #include "core/queries.h"
 
+namespace tickerhouse {
+
 void ComputeIndex(Game& g) {
   GameState& s = g.state;
 
@@ -51,3 +53,5 @@ void ComputeIndex(Game& g) {
   }
   s.indexHistory[entry] = stored;
 }
+
+}  // namespace tickerhouse

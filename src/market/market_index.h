@@ -2,7 +2,11 @@
 // the shares held.
 #pragma once
 
+namespace tickerhouse {
+
 struct Game;
 
 // Stores the index of the day that just ended as indexHistory[day].
 void ComputeIndex(Game& g);
+
+}  // namespace tickerhouse

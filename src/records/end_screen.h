@@ -1,8 +1,12 @@
 // The closing screen: the title, the credits and "Press [RETURN] to finish".
 #pragma once
 
+namespace tickerhouse {
+
 struct Game;
 
-// Draws and asks; the records are written by then, so an end of input here
+// Shows and asks; the records are written by then, so an end of input here
 // (InputEnded) loses nothing.
 void EndScreen(Game& g);
+
+}  // namespace tickerhouse

@@ -12,6 +12,8 @@
 #include "core/queries.h"
 #include "store/record_file.h"
 
+namespace tickerhouse {
+
 namespace {
 
 constexpr int kLinesPerEntry = 4;
@@ -90,7 +92,7 @@ void InsertHighScore(Game& g, const HighScoreEntry& candidate) {
 
 void ShowHighScores(Console& con, const HighScoreTable& table, const std::string& title) {
   ClearScreen(con);
-  SetColour(con, kLightMagenta);
+  SetColour(con, kTitleColour);
   PrintText(con, title);
   EndLine(con);
   Locate(con, 1, kSharesColumn);
@@ -106,11 +108,11 @@ void ShowHighScores(Console& con, const HighScoreTable& table, const std::string
   for (int i = 1; i <= kHighScoreEntries; ++i) {
     const HighScoreEntry& e = table.entry[i];
     const int row = i + 1;
-    SetColour(con, kYellow);
+    SetColour(con, kResultColour);
     Locate(con, row, 1);
     PrintNumber(con, static_cast<float>(i));
     PrintText(con, ". ");
-    SetColour(con, kLightGrey);
+    SetColour(con, kTextColour);
     PrintText(con, e.name);
     EndLine(con);
     Locate(con, row, kSharesColumn);
@@ -152,3 +154,5 @@ HighScoreEntry HighScoreCandidate(Game& g, int p) {
   candidate.shares = g.state.players[p].totalShares;
   return candidate;
 }
+
+}  // namespace tickerhouse

@@ -6,6 +6,8 @@
 
 #include "base/status.h"
 
+namespace tickerhouse {
+
 struct Console;
 struct Game;
 struct HighScoreEntry;
@@ -21,7 +23,7 @@ void LoadHighScores(Game& g, const std::string& fileName);
 // Writes the game's table; prints nothing, the caller shows a failure.
 Status SaveHighScores(Game& g, const std::string& fileName);
 void InsertHighScore(Game& g, const HighScoreEntry& candidate);
-// Draws a table screen (the caller loads the table first).
+// Shows a table screen (the caller loads the table first).
 void ShowHighScores(Console& con, const HighScoreTable& table, const std::string& title);
 // Loads a table file, enters every player in player order and saves it
 // again: the one way a table changes at the end of a game.
@@ -36,3 +38,5 @@ float TableProfitPerDay(const Game& g, int p);
 // Player p's entry for a table: name, table profit per day, this year and
 // the shares held at the end.
 HighScoreEntry HighScoreCandidate(Game& g, int p);
+
+}  // namespace tickerhouse

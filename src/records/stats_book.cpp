@@ -10,6 +10,8 @@
 #include "core/stats.h"
 #include "store/record_file.h"
 
+namespace tickerhouse {
+
 namespace {
 
 constexpr int kLinesPerSlot = 2;
@@ -79,16 +81,16 @@ void ShowStatistics(Game& g) {
   const StatsBook& book = g.state.stats;
   Console& con = g.console;
   ClearScreen(con);
-  SetColour(con, kLightGrey);
+  SetColour(con, kTextColour);
   PrintText(con, "Statistics:");
   EndLine(con);
   EndLine(con);
   for (int k = 1; k <= kCategories; ++k) {
-    SetColour(con, kLightCyan);
+    SetColour(con, kLabelColour);
     EndLine(con);
     PrintText(con, book.categoryName[k]);
     PrintText(con, "  :");
-    SetColour(con, kLightBlue);
+    SetColour(con, kValueColour);
     PrintNumber(con, book.slot[k].value);
     PrintText(con, "  (");
     PrintText(con, book.slot[k].holder);
@@ -96,3 +98,5 @@ void ShowStatistics(Game& g) {
     EndLine(con);
   }
 }
+
+}  // namespace tickerhouse

@@ -10,6 +10,8 @@
 
 #include "store/temporaries.h"
 
+namespace tickerhouse {
+
 namespace {
 
 // A holder removes its lock file as it lets go, so a file opened just before
@@ -71,3 +73,5 @@ void HeldLock::Release() {
   fd_ = -1;
   path_.clear();
 }
+
+}  // namespace tickerhouse

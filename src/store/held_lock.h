@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace tickerhouse {
+
 enum class LockResult {
   kHeld,    // this object now holds the lock
   kBusy,    // another holder has it
@@ -32,3 +34,5 @@ class HeldLock {
   int ticket_ = -1;  // the signal handlers' watch on the file
   std::string path_;
 };
+
+}  // namespace tickerhouse

@@ -16,6 +16,8 @@
 #include "base/number_text.h"
 #include "store/temporaries.h"
 
+namespace tickerhouse {
+
 namespace {
 
 // A file is written in pieces of about this size.
@@ -608,3 +610,5 @@ Status FolderLock::Lock(FileOps* ops, const std::string& folder) {
     ops_->Close(fd);
   }
 }
+
+}  // namespace tickerhouse

@@ -18,6 +18,8 @@
 
 #include "base/status.h"
 
+namespace tickerhouse {
+
 // The file system calls the record files go through, so a test can make any
 // of them fail and a fuzz target can keep its files in memory. Each returns
 // what the POSIX call of the same name returns and sets errno as it does.
@@ -215,3 +217,5 @@ float RecordNumber(std::string_view line);
 // A number as a record file holds it: the number text form, trailing blank
 // included.
 std::string RecordNumberLine(float value);
+
+}  // namespace tickerhouse

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstring>
 
+namespace tickerhouse {
+
 namespace {
 
 // The temporary files being written: a signal handler may only walk fixed
@@ -46,3 +48,5 @@ void RemoveWatchedTemporaries() {
     if (w.inUse) unlink(w.path);
   }
 }
+
+}  // namespace tickerhouse

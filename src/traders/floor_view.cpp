@@ -6,6 +6,8 @@
 #include "base/cp437.h"
 #include "base/number_text.h"
 
+namespace tickerhouse {
+
 namespace {
 
 constexpr std::string_view kHeading = "Trading floor:";
@@ -147,3 +149,5 @@ float AffordableShares(const Screen& screen) {
   }
   return shares;
 }
+
+}  // namespace tickerhouse

@@ -7,6 +7,8 @@
 
 #include "console/screen.h"
 
+namespace tickerhouse {
+
 // The text of row `row` (1..25) as a person sees it: cells that show
 // nothing are blanks; trailing blanks are cut.
 std::string VisibleRow(const Screen& screen, int row);
@@ -46,3 +48,5 @@ int FloorDay(const Screen& screen);
 bool OpensTurn(const Screen& screen);
 // The number of "You can afford N shares." on the screen, or -1.
 float AffordableShares(const Screen& screen);
+
+}  // namespace tickerhouse

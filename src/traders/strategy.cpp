@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace tickerhouse {
+
 namespace {
 
 constexpr float kFailureTestPrice = 77;  // below it, tested for failure tonight
@@ -91,3 +93,5 @@ TradePlan ComputerTrade(const FloorView& floor, int seat) {
   }
   return TradePlan{};
 }
+
+}  // namespace tickerhouse

@@ -7,6 +7,8 @@
 
 #include "traders/floor_view.h"
 
+namespace tickerhouse {
+
 enum class TradeKind { kPass, kBuy, kSell };
 
 struct TradePlan {
@@ -39,3 +41,5 @@ float SlotYield(const SlotView& slot);
 // Over 95p with a dividend under 1.1p: the company buys its shares back
 // after a few such days, a penny below the price.
 bool BuyBackComing(const SlotView& slot);
+
+}  // namespace tickerhouse

@@ -7,6 +7,8 @@
 #include "base/answer_rules.h"
 #include "traders/floor_view.h"
 
+namespace tickerhouse {
+
 namespace {
 
 // The pace a watcher can follow: a moment to think, then the keys one by
@@ -192,3 +194,5 @@ std::optional<Key> TraderKeyboard::Wait(double seconds) {
     if (waited >= 0 && waited < slice) clock_.Sleep(slice - waited);
   }
 }
+
+}  // namespace tickerhouse

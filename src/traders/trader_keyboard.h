@@ -16,6 +16,8 @@
 #include "console/screen.h"
 #include "traders/strategy.h"
 
+namespace tickerhouse {
+
 inline constexpr int kMaxComputers = 6;
 
 // The name computer number `ordinal` (1..6) types at the name prompt.
@@ -85,3 +87,5 @@ class TraderKeyboard : public Keyboard, public Display {
   double nextWait_ = 0;
   bool pageUp_ = false;
 };
+
+}  // namespace tickerhouse

@@ -8,6 +8,8 @@
 #include "console/screen.h"
 #include "core/game.h"
 
+namespace tickerhouse {
+
 namespace {
 
 constexpr int kFirstDialogueRow = 19;
@@ -36,7 +38,7 @@ void PlayerTrade(Game& g, int p) {
   }
 
   Locate(con, kFirstDialogueRow, 1);
-  SetColour(con, kLightGrey);
+  SetColour(con, kTextColour);
   PrintText(con, player.playerName);
   PrintText(con, std::string(" you have ") + kPound);
   PrintFormatted(con, "###.##", static_cast<float>(double(player.money) / 100));
@@ -82,3 +84,5 @@ void PlayerTrade(Game& g, int p) {
   holding = static_cast<float>(double(holding) - sold);
   if (tries > 2) ClearScreen(con);
 }
+
+}  // namespace tickerhouse

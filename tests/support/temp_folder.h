@@ -14,6 +14,8 @@
 
 #include "store/record_file.h"
 
+namespace tickerhouse {
+
 // The names in a folder, sorted.
 inline std::vector<std::string> NamesIn(const std::string& folder) {
   std::vector<std::string> names;
@@ -68,3 +70,5 @@ inline std::string CrLf(const std::vector<std::string>& lines) {
 inline std::vector<std::string> FileLines(const std::string& path) {
   return ReadRecordLines(nullptr, "", path, kAllLines);
 }
+
+}  // namespace tickerhouse

@@ -8,6 +8,8 @@
 #include "core/builtin_data.h"
 #include "flow/saved_game.h"
 
+namespace tickerhouse {
+
 void ScriptedKeyboard::AddLine(const std::string& line) {
   for (char ch : line) keys_.push_back(Key{KeyKind::kChar, static_cast<unsigned char>(ch)});
   keys_.push_back(Key{KeyKind::kEnter, 0});
@@ -88,9 +90,7 @@ TestGame::TestGame(bool realRandom, std::uint32_t seed) {
 }
 
 void TestGame::LoadBuiltInData() {
-  BuiltInReader reader;
-  for (int i = 0; i < 12; ++i) ReadDataNumber(reader);
-  ReadBuiltInData(game.state, reader);
+  ReadBuiltInData(game.state);
 }
 
 CompanySlot& ListSlot(GameState& state, int c, const std::string& name, int sector, float price,
@@ -171,3 +171,5 @@ std::string ScreenShot(const Screen& screen) {
   return shot + std::to_string(screen.row) + " " + std::to_string(screen.col) + " " +
          std::to_string(screen.colour);
 }
+
+}  // namespace tickerhouse

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "console/platform.h"
-#include "core/game.h"
+#include "flow/game_in_play.h"
+
+namespace tickerhouse {
 
 // Keys from scripted lines (code page 437): each line is typed character by
 // character and ended with Enter; then the input ends.
@@ -88,7 +90,7 @@ struct TestGame {
   ScriptedRandom scripted;
   PromptRecorder recorder;
   std::unique_ptr<RandomSource> real;
-  Game game;
+  GameInPlay game;
 
   explicit TestGame(bool realRandom = false, std::uint32_t seed = 7);
   GameState& state() { return game.state; }
@@ -132,3 +134,5 @@ std::string ScreenText(const Screen& screen);
 // Everything a player sees, to compare two screens: the text, then a letter
 // a cell for its colour ('a' is colour 0), then the cursor and the colour.
 std::string ScreenShot(const Screen& screen);
+
+}  // namespace tickerhouse

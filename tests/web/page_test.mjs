@@ -10,6 +10,7 @@ import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
+import zlib from 'node:zlib';
 
 // Without its packages (npm ci in tests/web) the test skips.
 const browserModule = await import('./browser.mjs').catch(() => null);
@@ -67,11 +68,12 @@ function Files(folder) {
 
 let lastPage = null;  // shown when a scenario fails
 
-async function Open(browser, url, errors) {
+async function Open(browser, url, errors, beforeLoad) {
   const page = await browser.newPage();
   lastPage = page;
   page.on('pageerror', (e) => errors.push(e.message));
   page.on('dialog', (d) => d.accept());
+  if (beforeLoad) await page.evaluateOnNewDocument(beforeLoad);
   await page.goto(url);
   await Idle(page);
   return page;
@@ -228,6 +230,50 @@ function SameFiles(page, native, what) {
   }
 }
 
+// The names of the files the page keeps in IndexedDB.
+async function StoredNames(page) {
+  return page.evaluate(() => new Promise((resolve, reject) => {
+    const open = indexedDB.open('/data');
+    open.onerror = () => reject(open.error);
+    open.onsuccess = () => {
+      const keys = open.result.transaction('FILE_DATA').objectStore('FILE_DATA').getAllKeys();
+      keys.onsuccess = () => {
+        open.result.close();
+        resolve(keys.result);
+      };
+      keys.onerror = () => reject(keys.error);
+    };
+  }));
+}
+
+// A zip archive of one deflated entry, declaring `declared` bytes.
+function DeflatedZip(name, data, declared) {
+  const packed = zlib.deflateRawSync(data);
+  const nameBytes = Buffer.from(name);
+  const local = Buffer.alloc(30);
+  local.writeUInt32LE(0x04034b50, 0);
+  local.writeUInt16LE(20, 4);
+  local.writeUInt16LE(8, 8);
+  local.writeUInt32LE(packed.length, 18);
+  local.writeUInt32LE(declared, 22);
+  local.writeUInt16LE(nameBytes.length, 26);
+  const central = Buffer.alloc(46);
+  central.writeUInt32LE(0x02014b50, 0);
+  central.writeUInt16LE(20, 4);
+  central.writeUInt16LE(20, 6);
+  central.writeUInt16LE(8, 10);
+  central.writeUInt32LE(packed.length, 20);
+  central.writeUInt32LE(declared, 24);
+  central.writeUInt16LE(nameBytes.length, 28);
+  const end = Buffer.alloc(22);
+  end.writeUInt32LE(0x06054b50, 0);
+  end.writeUInt16LE(1, 8);
+  end.writeUInt16LE(1, 10);
+  end.writeUInt32LE(46 + nameBytes.length, 12);
+  end.writeUInt32LE(30 + nameBytes.length + packed.length, 16);
+  return Buffer.concat([local, nameBytes, packed, central, nameBytes, end]);
+}
+
 // ---- scenarios ----
 
 // The title screen: text, stripe colours and cursor as the native program
@@ -289,6 +335,11 @@ async function Title(browser, url) {
   await second.goto(url + '?seed=7&no-delay');
   await second.waitForFunction(() => /another tab/.test(document.getElementById('status').textContent));
   assert.equal((await second.$eval('#screen', (e) => e.innerText)).trim(), '');
+  assert.equal(await second.$eval('#cursor', (e) => getComputedStyle(e).display), 'none', 'no cursor on the second page');
+  // Its Download says why it gives nothing.
+  await second.evaluate(() => { document.getElementById('status').textContent = ''; });
+  await second.click('#download');
+  assert.match(await second.$eval('#status', (e) => e.textContent), /another tab.*record files are there/);
   await second.close();
 
   // New game, with a game saved on day 1: the title again, and no offer.
@@ -333,6 +384,10 @@ async function Game(browser, url, downloads) {
   assert.ok(reference.files['TICKR428.TXT'], 'the day-28 table was written');
   const files = await Download(page, downloads);
   SameFiles(files, reference.files, 'the download');
+  // The last frame says the game is over, not the closing prompt it answered.
+  const last = await Shown(page);
+  assert.match(last.text, /The game is over\./);
+  assert.doesNotMatch(last.text, /RETURN/);
 
   // The native program takes the downloaded files as its own: a game by
   // "Cy" on them writes what it writes after the native game by "Ann £".
@@ -361,6 +416,10 @@ async function Reload(browser, url) {
   await Idle(page);
   const offer = await Shown(page);
   assert.match(offer.text, /A game saved on day 1 can be continued\./);
+  // The running game's lock file was never stored: a closed tab cannot leave it.
+  const stored = await StoredNames(page);
+  assert.ok(stored.some((n) => n.endsWith('/TICKR4.SAV')), `the save is stored: ${stored}`);
+  assert.deepEqual(stored.filter((n) => /lock|LCK/i.test(n)), [], 'no lock file in the storage');
   const folder = Scratch('native');
   const cut = Native(folder, ['--seed', '23'], before);
   assert.equal(cut.status, 1, 'the native game cut off at the same prompt');
@@ -408,6 +467,9 @@ async function Tables(browser, url, downloads) {
     path.join(upload, 'notes.txt'));
   await navigation;
   await Idle(page);
+  // What the upload did is said after the page has started again.
+  assert.match(await page.$eval('#status', (e) => e.textContent),
+    /^Uploaded TICKR4\.TXT, TICKR4\.TK4; skipped notes\.txt\.$/);
   const after = await Download(page, downloads);
   SameFiles(after, { 'TICKR4.TXT': changed, 'TICKR4.TK4': natFiles['TICKR4.TK4'] }, 'the uploaded files');
 
@@ -450,7 +512,329 @@ async function Help(browser, url) {
   assert.deepEqual(errors, []);
 }
 
-const kScenarios = { title: Title, game: Game, reload: Reload, tables: Tables, help: Help };
+// Without the browser's storage (no IndexedDB at all, or one that cannot be
+// opened) the game plays to its end as the native program plays it, with its
+// records in the page's memory, and the bar's warning stands throughout.
+async function NoStorage(browser, url, downloads, beforeLoad, why) {
+  const errors = [];
+  const page = await Open(browser, url + '?seed=5&no-delay', errors, beforeLoad);
+  const warning = () => page.$eval('#warning', (e) => (e.hidden ? '' : e.textContent));
+  const expected = new RegExp('^The record files are kept only until this page closes: ' + why);
+  assert.match(await warning(), expected);
+  const answers = [];
+  let prompts = 0;
+  while (await page.evaluate(() => document.body.dataset.ended === undefined)) {
+    await Play(page, { names: ['Ann'], until: answers.length + 1, answers });
+    assert.match(await warning(), expected, `the warning stands at prompt ${++prompts}`);
+  }
+  await Ended(page, 0);
+  assert.match(await warning(), expected, 'the warning stands at the end');
+  const reference = Native(Scratch('native'), ['--seed', '5'], answers);
+  assert.equal(reference.status, 0);
+  answers.screens.forEach((shown, k) => SameScreen(shown, reference.snapshots[k], `screen ${k + 1}`));
+  // The records are there while the page is open.
+  SameFiles(await Download(page, downloads), reference.files, 'the files in memory');
+  assert.deepEqual(errors, []);
+}
+
+async function NoIndexedDB(browser, url, downloads) {
+  await NoStorage(browser, url, downloads, () => {
+    Object.defineProperty(window, 'indexedDB', { value: undefined });
+  }, 'this browser gives the page no storage');
+}
+
+async function StorageRefused(browser, url, downloads) {
+  await NoStorage(browser, url, downloads, () => {
+    IDBFactory.prototype.open = () => {
+      throw new DOMException('The user denied permission to access the database.', 'SecurityError');
+    };
+  }, 'the browser storage cannot be opened');
+}
+
+// A zip whose entry inflates far past what it declares (and past any record
+// file) is refused with a message, and nothing is replaced.
+async function HostileZip(browser, url) {
+  const errors = [];
+  const page = await Open(browser, url + '?seed=7&no-delay', errors);
+  const folder = Scratch('zip');
+  const zip = path.join(folder, 'records.zip');
+  fs.writeFileSync(zip, DeflatedZip('TICKR4.TXT', Buffer.alloc(64 << 20), 100));
+  await (await page.$('#upload')).uploadFile(zip);
+  await page.waitForFunction(() => /^Nothing was uploaded/.test(document.getElementById('status').textContent));
+  assert.match(await page.$eval('#status', (e) => e.textContent),
+    /^Nothing was uploaded: TICKR4\.TXT unpacks to more than 1 MB, which no record file is\.$/);
+  assert.deepEqual(await StoredNames(page), [], 'nothing stored');
+  // A well-formed deflated entry still uploads.
+  const statsBook = Buffer.from('a statistics book\n'.repeat(100));
+  fs.writeFileSync(zip, DeflatedZip('tickr4.tk4', statsBook, statsBook.length));
+  const navigation = page.waitForNavigation();
+  await (await page.$('#upload')).uploadFile(zip);
+  await navigation;
+  await Idle(page);
+  assert.match(await page.$eval('#status', (e) => e.textContent), /^Uploaded TICKR4\.TK4\.$/);
+  assert.ok((await StoredNames(page)).includes('/data/TICKR4.TK4'));
+  assert.deepEqual(errors, []);
+}
+
+// Two frames, so that the page has fitted itself to a change.
+function Frames(page) {
+  return page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+}
+
+// The chart's bars and axis join as in a terminal: between two cells of a
+// full block, or of one line, no pixel is the background, at three sizes the
+// page fits the screen to (checked in a screenshot).
+async function ChartBlocks(browser, url) {
+  const errors = [];
+  const page = await Open(browser, url + '?seed=11&no-delay', errors);
+  await Play(page, { names: ['Ann'], until: 24 });
+  await page.keyboard.press('F2');
+  await Idle(page);
+  const shown = await Shown(page);
+  assert.match(shown.text, /Market index/);
+  for (const [width, height] of [[1280, 800], [957, 611], [1711, 1037]]) {
+    await page.setViewport({ width, height });
+    await Frames(page);
+    const shot = await page.screenshot({ encoding: 'base64' });
+    const faults = await page.evaluate(async (png, glyphs) => {
+      const image = await createImageBitmap(await (await fetch('data:image/png;base64,' + png)).blob());
+      const canvas = new OffscreenCanvas(image.width, image.height);
+      const context = canvas.getContext('2d');
+      context.drawImage(image, 0, 0);
+      const pixels = context.getImageData(0, 0, image.width, image.height).data;
+      const lit = (x, y) => {
+        const i = (Math.floor(y) * image.width + Math.floor(x)) * 4;
+        return pixels[i] + pixels[i + 1] + pixels[i + 2] > 0;
+      };
+      const rows = [...document.querySelectorAll('#screen .row')].map((e) => e.getBoundingClientRect());
+      const cell = rows[0].width / 80;
+      const middle = (r, c) => ({ x: rows[r].left + (c + 0.5) * cell, y: rows[r].top + rows[r].height / 2 });
+      // Where a line glyph is lit across (or down) its cell's middle.
+      const litAcross = (r, c, down) => {
+        const end = { x: rows[r].left + (c + 0.9) * cell, y: rows[r].top + rows[r].height * 0.9 };
+        for (let k = 0; k < (down ? cell : rows[r].height); k++) {
+          const at = down ? { x: rows[r].left + c * cell + k, y: end.y } : { x: end.x, y: rows[r].top + k };
+          if (lit(at.x, at.y)) return down ? at.x : at.y;
+        }
+        return null;
+      };
+      const faults = [];
+      const full = '\u2588';
+      const joinsDown = (ch) => ch === full || ch === '\u2502';
+      const joinsRight = (ch) => ch === full || ch === '\u2500' || ch === '\u2514';
+      let pairs = 0;
+      for (let r = 0; r < 25; r++) {
+        for (let c = 0; c < 80; c++) {
+          const ch = glyphs[r][c];
+          if (r + 1 < 25 && joinsDown(ch) && glyphs[r + 1][c] === ch) {
+            const x = ch === full ? middle(r, c).x : litAcross(r, c, true);
+            pairs++;
+            if (x === null) faults.push(`row ${r + 1} column ${c + 1}: no line`);
+            else for (let y = middle(r, c).y; y <= middle(r + 1, c).y; y++) {
+              if (!lit(x, y)) {
+                faults.push(`rows ${r + 1}-${r + 2} column ${c + 1}: background at y ${Math.floor(y)}`);
+                break;
+              }
+            }
+          }
+          if (c + 1 < 80 && joinsRight(ch) && joinsRight(glyphs[r][c + 1]) && (ch === full) === (glyphs[r][c + 1] === full)) {
+            const y = ch === full ? middle(r, c).y : litAcross(r, c, false);
+            pairs++;
+            if (y === null) faults.push(`row ${r + 1} column ${c + 1}: no line`);
+            else for (let x = middle(r, c).x; x <= middle(r, c + 1).x; x++) {
+              if (!lit(x, y)) {
+                faults.push(`row ${r + 1} columns ${c + 1}-${c + 2}: background at x ${Math.floor(x)}`);
+                break;
+              }
+            }
+          }
+        }
+      }
+      return { faults, pairs, font: document.getElementById('screen').style.fontSize };
+    }, shot, shown.glyphs);
+    assert.ok(faults.pairs > 50, `the chart has bars and an axis (${faults.pairs} joins)`);
+    assert.deepEqual(faults.faults.slice(0, 5), [], `the chart joins at ${width} x ${height} (font ${faults.font})`);
+  }
+  assert.deepEqual(errors, []);
+}
+
+// A bar that wraps to two lines (a long message) refits the screen: rows 1
+// and 25 stay inside the window, below the bar.
+async function BarGrows(browser, url) {
+  const errors = [];
+  const page = await Open(browser, url + '?seed=7&no-delay', errors);
+  for (const width of [1280, 700]) {
+    await page.setViewport({ width, height: 800 });
+    await page.evaluate(() => {
+      document.getElementById('status').textContent = 'A long message about the record files. '.repeat(8);
+    });
+    await Frames(page);
+    const box = await page.evaluate(() => {
+      const rows = document.querySelectorAll('#screen .row');
+      return {
+        bar: document.getElementById('bar').getBoundingClientRect().bottom,
+        first: rows[0].getBoundingClientRect().top,
+        last: rows[24].getBoundingClientRect().bottom,
+        window: window.innerHeight,
+      };
+    });
+    assert.ok(box.bar > 60, `the bar has grown: ${JSON.stringify(box)}`);
+    assert.ok(box.first >= box.bar && box.last <= box.window, `rows 1 and 25 in the window at ${width}: ${JSON.stringify(box)}`);
+    await page.evaluate(() => { document.getElementById('status').textContent = ''; });
+  }
+  assert.deepEqual(errors, []);
+}
+
+// On a phone (390 x 844, touch), the bar's touch keys give help, the chart,
+// Esc, Backspace and Enter; a tap outside the bar brings up the keyboard, a
+// pan does not; portrait says to turn the phone; landscape takes the width.
+async function TouchKeys(browser, url) {
+  const errors = [];
+  const page = await browser.newPage();
+  lastPage = page;
+  page.on('pageerror', (e) => errors.push(e.message));
+  await page.setViewport({ width: 390, height: 844, hasTouch: true, isMobile: true });
+  await page.goto(url + '?seed=7&no-delay');
+  await Idle(page);
+  const key = (name) => page.tap(`#touch-keys button[aria-label="${name}"]`).then(() => Idle(page));
+  assert.notEqual(await page.$eval('#turn', (e) => getComputedStyle(e).display), 'none', 'portrait says to turn');
+  assert.equal(await page.$eval('#hint', (e) => getComputedStyle(e).display), 'none', 'no F1 hint on a phone');
+  await page.keyboard.sendCharacter('1');
+  await key('Enter');
+  await page.keyboard.sendCharacter('Ann');
+  await key('Enter');
+  await page.keyboard.sendCharacter('3');
+  await Idle(page);
+  const before = await Shown(page);
+  assert.match(Prompt(before), /^Trade in which shares \(1-8\) or 0 to pass: ?3$/);
+  for (const [open, close, title] of [['Help (F1)', 'Clear the answer; close a page', /help|keys/i],
+    ['Market chart (F2)', 'Enter', /Market index/]]) {
+    await key(open);
+    assert.match((await Shown(page)).text, title, `${open} shows its page`);
+    await key(close);
+    assert.deepEqual(await Shown(page), before, `${close} gives the screen back`);
+  }
+  await key('Backspace');
+  assert.match(Prompt(await Shown(page)), /0 to pass:$/, 'Backspace');
+  await page.keyboard.sendCharacter('9');
+  await key('Clear the answer; close a page');
+  assert.match(Prompt(await Shown(page)), /0 to pass:$/, 'Esc clears the answer');
+  await page.keyboard.sendCharacter('1');
+  await key('Enter');
+  assert.match(Prompt(await Shown(page)), /^Buy how many/, 'Enter answers');
+
+  // A tap on the black below the screen takes the keys; a pan does not.
+  const blur = () => page.evaluate(() => document.activeElement.blur());
+  const focused = () => page.evaluate(() => document.activeElement.id);
+  await blur();
+  await page.touchscreen.touchStart(195, 700);
+  await page.touchscreen.touchMove(195, 600);
+  await page.touchscreen.touchEnd();
+  assert.notEqual(await focused(), 'keys', 'a pan leaves the keys');
+  await page.touchscreen.tap(195, 780);
+  assert.equal(await focused(), 'keys', 'a tap below the screen takes the keys');
+
+  // Landscape uses the width, in text of 11 px or more.
+  await page.setViewport({ width: 844, height: 390, hasTouch: true, isMobile: true });
+  await Idle(page);
+  await Frames(page);
+  const land = await page.evaluate(() => ({
+    font: parseFloat(document.getElementById('screen').style.fontSize),
+    width: document.querySelector('#screen .row').getBoundingClientRect().width,
+    turn: getComputedStyle(document.getElementById('turn')).display,
+  }));
+  assert.ok(land.font >= 11 && land.width >= 844 * 0.9, `landscape takes the width: ${JSON.stringify(land)}`);
+  assert.equal(land.turn, 'none');
+  assert.deepEqual(errors, []);
+}
+
+// Asked for less motion, nothing blinks; otherwise the cursor blinks.
+async function ReducedMotion(browser, url) {
+  const errors = [];
+  const page = await Open(browser, url + '?seed=7&no-delay', errors);
+  const switches = () => page.evaluate(() => new Promise((resolve) => {
+    const cursor = document.getElementById('cursor');
+    let count = 0;
+    let dark = false;
+    const watch = new MutationObserver(() => {
+      count++;
+      dark = dark || getComputedStyle(cursor).opacity === '0';
+    });
+    watch.observe(cursor, { attributes: true, attributeFilter: ['class'] });
+    setTimeout(() => {
+      watch.disconnect();
+      const style = getComputedStyle(cursor);
+      resolve({ count, dark, cursor: style.display !== 'none' && style.opacity !== '0' });
+    }, 2500);
+  }));
+  const blinking = await switches();
+  assert.ok(blinking.count >= 3 && blinking.dark, `the cursor blinks: ${JSON.stringify(blinking)}`);
+  await page.emulateMediaFeatures([{ name: 'prefers-reduced-motion', value: 'reduce' }]);
+  const still = await switches();
+  assert.ok(still.count <= 1 && still.cursor, `nothing blinks: ${JSON.stringify(still)}`);
+  assert.deepEqual(errors, []);
+}
+
+// A screen reader finds one text for each row of the screen (not a node for
+// each colour), each row's whole text.
+async function ReaderRows(browser, url) {
+  const errors = [];
+  const page = await Open(browser, url + '?seed=7&no-delay', errors);
+  await Answer(page, '1');
+  await Answer(page, 'Ann');
+  const shown = await Shown(page);
+  const rows = shown.glyphs.map((g) => g.join('').replace(/\s+$/, '')).filter((t) => t !== '');
+  assert.ok(rows.some((t) => /^-{40,}$/.test(t)), 'a separator row on the floor');
+  const tree = await page.accessibility.snapshot({ interestingOnly: false });
+  const find = (node, test) => (test(node) ? node : (node.children || []).map((n) => find(n, test)).find((n) => n));
+  const screen = find(tree, (n) => n.name === 'Tickerhouse screen');
+  assert.ok(screen, 'the screen is in the accessibility tree');
+  const texts = [];
+  const collect = (node) => {
+    if (node.role === 'StaticText' || node.role === 'text') texts.push(node.name);
+    for (const child of node.children || []) collect(child);
+  };
+  collect(screen);
+  assert.deepEqual(texts.filter((t) => t.trim() !== ''), rows, 'one text a row');
+  assert.deepEqual(errors, []);
+}
+
+// Waiting at a prompt, the page does at most two style recalculations a
+// blink (its one timer); the task time is printed for the notes.
+async function Idling(browser, url) {
+  const errors = [];
+  const page = await Open(browser, url + '?seed=7&no-delay', errors);
+  const session = await page.createCDPSession();
+  await session.send('Performance.enable');
+  const metrics = async () => Object.fromEntries((await session.send('Performance.getMetrics')).metrics.map((m) => [m.name, m.value]));
+  const before = await metrics();
+  await new Promise((r) => setTimeout(r, 10000));
+  const after = await metrics();
+  const recalcs = after.RecalcStyleCount - before.RecalcStyleCount;
+  const seconds = after.Timestamp - before.Timestamp;
+  const share = (after.TaskDuration - before.TaskDuration) / seconds;
+  console.log(`idle over ${seconds.toFixed(1)} s: ${recalcs} style recalculations, ${(share * 100).toFixed(3)}% of a core`);
+  assert.ok(recalcs <= 2 * Math.ceil(seconds / 1.07) + 1, `${recalcs} style recalculations in ${seconds.toFixed(1)} s`);
+  assert.equal(await page.evaluate(() => document.getElementById('screen').dataset.idle), '1');
+  assert.deepEqual(errors, []);
+}
+
+const kScenarios = {
+  title: Title,
+  game: Game,
+  reload: Reload,
+  tables: Tables,
+  help: Help,
+  no_indexeddb: NoIndexedDB,
+  storage_refused: StorageRefused,
+  hostile_zip: HostileZip,
+  chart_blocks: ChartBlocks,
+  bar_grows: BarGrows,
+  touch_keys: TouchKeys,
+  reduced_motion: ReducedMotion,
+  reader_rows: ReaderRows,
+  idle: Idling,
+};
 
 async function Main() {
   if (!fs.existsSync(path.join(pageFolder, 'tickerhouse.wasm'))) {

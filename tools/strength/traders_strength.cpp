@@ -21,12 +21,14 @@
 
 #include "base/generator.h"
 #include "core/game.h"
+#include "flow/game_in_play.h"
 #include "flow/play.h"
 #include "records/end_of_game.h"
 #include "traders/floor_view.h"
 #include "traders/strategy.h"
 #include "traders/trader_keyboard.h"
 
+namespace tickerhouse {
 namespace {
 
 // The person's keys: the player count, then nothing (the computer answers
@@ -92,7 +94,7 @@ Result PlayOne(std::uint32_t seed, const TradeChooser& choose, const std::string
   UnsavedRandom random(seed);
   TraderKeyboard traders(person, clock, 1, true, choose);
   FailureWatch watch;
-  Game g;
+  GameInPlay g;
   g.console.keyboard = &traders;
   g.console.clock = &clock;
   g.console.calendar = &calendar;
@@ -102,9 +104,9 @@ Result PlayOne(std::uint32_t seed, const TradeChooser& choose, const std::string
   g.dataDir = folder;
   g.computerSeats = 1;
   std::ostringstream err;
-  const int status = PlayGame(g, seed, ResumeChoice::kNew, err);
-  if (status != kStatusDone || g.state.day != 56) {
-    std::fprintf(stderr, "seed %u: the game ended with %d on day %d: %s\n", seed, status,
+  const GameOutcome outcome = PlayGame(g, seed, ResumeChoice::kNew, err);
+  if (outcome.ending != GameOutcome::Ending::kFinished || g.state.day != 56) {
+    std::fprintf(stderr, "seed %u: the game did not finish on day 56 (day %d): %s\n", seed,
                  g.state.day, err.str().c_str());
     std::exit(1);
   }
@@ -161,8 +163,10 @@ float Quantile(std::vector<float> values, double q) {
 }
 
 }  // namespace
+}  // namespace tickerhouse
 
 int main(int argc, char** argv) {
+  using namespace tickerhouse;
   const int games = argc > 1 ? std::atoi(argv[1]) : 1000;
   const std::uint32_t first = argc > 2 ? static_cast<std::uint32_t>(std::atoll(argv[2])) : 1;
   if (games < 1) {

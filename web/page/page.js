@@ -23,6 +23,9 @@
   // An uploaded file larger than this is no record file of the game.
   const kMostUploadBytes = 1 << 20;
   const kNewGameFlag = 'tickerhouse-new-game';
+  // What the bar said just before the page started again, said again after.
+  const kSaidFlag = 'tickerhouse-said';
+  const kNotKept = 'The record files are kept only until this page closes: ';
 
   const page = {
     keys: [],         // keys typed and not yet taken by the game
@@ -30,35 +33,61 @@
     held: 0,          // while above 0 the game gets no key (files being replaced)
     fs: null,
     storage: false,   // the files reach IndexedDB
+    reading: false,   // the files are being read in from IndexedDB
     dirty: false,     // files changed since the last sync
     syncing: null,
     running: false,
     shownRows: [],
     spokenRows: [],
+    cursor: null,     // where the game's cursor stands ({ row, col }), if it shows
+    blinking: null,   // the blink's timer, while something blinks
+    blinkers: [],     // what blinks: the cursor, blinking text
+    dark: false,      // the blink's dark half
+    touch: false,     // a touch screen: touch keys, the width fitted
+    cell: null,       // the cell's shape in the page's font
+    rowHeight: 20,    // px
   };
 
   // ---- the screen ----
 
   let screenElement;
+  let readerElement;
   let cursorElement;
   let spokenElement;
   let keyArea;
-  let rowElements = [];
+  const rowElements = [];
+  const readerRows = [];
+
+  // The block elements of code page 437 (full, lower, left, right and upper
+  // half) are drawn as boxes of the cell's own size rather than as glyphs, so
+  // that a chart's bars join as in a terminal whatever the font; the glyph
+  // stays as text (for copying), unpainted.
+  const kBlocks = { 0x2588: 'full', 0x2584: 'lower', 0x258c: 'left', 0x2590: 'right', 0x2580: 'upper' };
 
   function BuildScreen() {
     screenElement = document.getElementById('screen');
+    readerElement = document.getElementById('reader');
     for (let r = 0; r < kRows; r++) {
       const row = document.createElement('div');
       row.className = 'row';
+      row.setAttribute('aria-hidden', 'true');
       row.textContent = ' '.repeat(kCols);
       screenElement.appendChild(row);
       rowElements.push(row);
       page.shownRows.push('');
+      // A screen reader reads the screen from its own copy, one text a row
+      // (the screen itself is a span for each colour).
+      const spoken = document.createElement('div');
+      readerElement.appendChild(spoken);
+      readerRows.push(spoken);
     }
     keyArea = document.getElementById('keys');
     screenElement.appendChild(keyArea);
     cursorElement = document.createElement('div');
     cursorElement.id = 'cursor';
+    // No cursor until the game places one (not while loading, nor on a page
+    // that does not run the game).
+    cursorElement.className = 'hidden';
     cursorElement.setAttribute('aria-hidden', 'true');
     screenElement.appendChild(cursorElement);
     spokenElement = document.createElement('div');
@@ -67,9 +96,31 @@
     document.body.appendChild(spokenElement);
   }
 
+  // One row's cells as spans: a span for each run of one colour and one kind
+  // (text, or one of the blocks).
+  function DrawRow(element, glyphs, colours, start) {
+    element.textContent = '';
+    let c = 0;
+    while (c < kCols) {
+      const colour = colours[start + c];
+      const block = kBlocks[glyphs[start + c]];
+      let text = '';
+      let end = c;
+      while (end < kCols && colours[start + end] === colour && kBlocks[glyphs[start + end]] === block) {
+        text += String.fromCodePoint(glyphs[start + end]);
+        end++;
+      }
+      const span = document.createElement('span');
+      span.className = 'c' + (colour & 15) + (colour >= 16 ? ' blink' : '') + (block ? ' block ' + block : '');
+      if (block) span.style.width = (end - c) + 'ch';
+      span.textContent = text;
+      element.appendChild(span);
+      c = end;
+    }
+  }
+
   // Shows one frame: a glyph (Unicode) and a colour (0..31) for each cell.
-  // A row is rebuilt only when it changed; within it each run of one colour
-  // is one span, so the text reads and copies as lines of text.
+  // A row is rebuilt only when it changed.
   function Show(glyphs, colours, row, col, asking) {
     for (let r = 0; r < kRows; r++) {
       let key = '';
@@ -79,31 +130,46 @@
       }
       if (key === page.shownRows[r]) continue;
       page.shownRows[r] = key;
-      const element = rowElements[r];
-      element.textContent = '';
-      let c = 0;
-      while (c < kCols) {
-        const colour = colours[r * kCols + c];
-        let text = '';
-        let end = c;
-        while (end < kCols && colours[r * kCols + end] === colour) {
-          text += String.fromCodePoint(glyphs[r * kCols + end]);
-          end++;
-        }
-        const span = document.createElement('span');
-        span.className = 'c' + (colour & 15) + (colour >= 16 ? ' blink' : '');
-        span.textContent = text;
-        element.appendChild(span);
-        c = end;
-      }
+      DrawRow(rowElements[r], glyphs, colours, r * kCols);
+      readerRows[r].textContent = RowText(r);
     }
-    cursorElement.style.left = (col - 1) + 'ch';
-    cursorElement.style.top = ((row - 1) * 1.25) + 'em';
-    cursorElement.classList.toggle('hidden', row < 1 || row > kRows || col < 1 || col > kCols);
+    page.cursor = row >= 1 && row <= kRows && col >= 1 && col <= kCols ? { row, col } : null;
+    PlaceCursor();
+    Blink();
+    if (asking) {
+      Speak();
+      KeepCursorInView();
+    }
+  }
+
+  function PlaceCursor() {
+    cursorElement.classList.toggle('hidden', page.cursor === null);
+    if (page.cursor === null) return;
     // An input method shows what is being composed beside the cursor.
+    cursorElement.style.left = (page.cursor.col - 1) + 'ch';
+    cursorElement.style.top = (page.cursor.row - 1) * page.rowHeight + 'px';
     keyArea.style.left = cursorElement.style.left;
     keyArea.style.top = cursorElement.style.top;
-    if (asking) Speak();
+  }
+
+  // Once the game has ended well, its last frame (the closing prompt, its
+  // answer scrolled in) is no longer the game's: the screen says it is over,
+  // as a terminal goes back to its shell. Another end leaves the frame with
+  // whatever the game said last.
+  function ShowEnd(status) {
+    page.cursor = null;
+    PlaceCursor();
+    Blink();
+    if (status !== 0) return;
+    const lines = { 11: 'The game is over.', 13: '"New game" starts another.' };
+    for (let r = 0; r < kRows; r++) {
+      const text = lines[r] || '';
+      const pad = Math.floor((kCols - text.length) / 2);
+      rowElements[r].textContent = (' '.repeat(pad) + text).padEnd(kCols);
+      readerRows[r].textContent = text;
+      page.shownRows[r] = '';
+    }
+    Speak();
   }
 
   // Tells a screen reader the rows that changed since it was last told,
@@ -122,15 +188,91 @@
     return rowElements[r].textContent.replace(/\s+$/, '');
   }
 
-  // Fits the screen to the window, keeping its 80 x 25 shape.
+  // ---- blinking ----
+
+  // The cursor and blinking text blink together, by a class switched on
+  // them alone twice a period: two small style recalculations a blink, and
+  // none at all while nothing blinks or the page is out of sight. Asked for
+  // less motion, nothing blinks (blinking text stays lit).
+  const kBlinkHalf = 535;  // ms, a PC's blink
+  const reducedMotion = window.matchMedia('(prefers-reduced-motion: reduce)');
+
+  function Blink() {
+    const blinking = [...screenElement.querySelectorAll('.blink')];
+    if (page.cursor !== null) blinking.push(cursorElement);
+    const wanted = !reducedMotion.matches && !document.hidden && blinking.length > 0;
+    // New spans start lit, and so does everything when it stops.
+    const dark = wanted && page.dark;
+    for (const element of blinking) element.classList.toggle('off', dark);
+    if (!wanted) cursorElement.classList.remove('off');
+    page.blinkers = blinking;
+    if (wanted && page.blinking === null) {
+      page.blinking = setInterval(() => {
+        page.dark = !page.dark;
+        for (const element of page.blinkers) element.classList.toggle('off', page.dark);
+      }, kBlinkHalf);
+    } else if (!wanted && page.blinking !== null) {
+      clearInterval(page.blinking);
+      page.blinking = null;
+      page.dark = false;
+    }
+  }
+
+  // ---- fitting ----
+
+  // The cell's shape in the page's font: its width and its natural height
+  // (the font's own line, which its block and line glyphs fill) per pixel
+  // of font size.
+  function MeasureCell() {
+    const size = 100;
+    const probe = document.createElement('div');
+    probe.style.cssText = 'position: absolute; visibility: hidden; line-height: normal; font-size: ' + size + 'px';
+    probe.textContent = 'M'.repeat(kCols);
+    screenElement.appendChild(probe);
+    const box = probe.getBoundingClientRect();
+    probe.remove();
+    return { width: box.width / kCols / size, height: box.height / size };
+  }
+
+  // On a touch screen the text takes the whole width (the frame scrolls, and
+  // follows the cursor), since a touch keyboard takes half the height; at a
+  // desk it fits the window whole. Rows are whole pixels high, and a pixel
+  // less than the font's line, so that glyphs meet or overlap across rows.
   function Fit() {
     const frame = document.getElementById('frame');
-    const probe = 100;
-    screenElement.style.fontSize = probe + 'px';
+    if (!page.cell) page.cell = MeasureCell();
+    const spare = 8;
+    const byWidth = (frame.clientWidth - spare) / (kCols * page.cell.width);
+    const byHeight = (frame.clientHeight - spare) / (kRows * page.cell.height);
+    const size = Math.max(4, Math.floor((page.touch ? byWidth : Math.min(byWidth, byHeight)) * 10) / 10);
+    page.rowHeight = Math.max(1, Math.floor(size * page.cell.height));
+    screenElement.style.fontSize = size + 'px';
+    screenElement.style.setProperty('--row', page.rowHeight + 'px');
+    // Whole pixels from the page's top and left, so that no row boundary
+    // falls inside a pixel.
     const width = screenElement.offsetWidth;
-    const height = screenElement.offsetHeight;
-    const scale = Math.min((frame.clientWidth - 8) / width, (frame.clientHeight - 8) / height);
-    screenElement.style.fontSize = Math.max(4, Math.floor(probe * scale * 10) / 10) + 'px';
+    const height = kRows * page.rowHeight;
+    const box = frame.getBoundingClientRect();
+    const left = Math.max(0, Math.floor((frame.clientWidth - width) / 2));
+    const top = Math.max(0, Math.floor((frame.clientHeight - height) / 2));
+    screenElement.style.left = Math.round(box.left + left) - box.left + 'px';
+    screenElement.style.top = Math.round(box.top + top) - box.top + 'px';
+    // Said in portrait on a touch screen (shown by the style sheet there).
+    document.getElementById('turn').style.top = top + height + page.rowHeight + 'px';
+    PlaceCursor();
+    KeepCursorInView();
+  }
+
+  // With a touch keyboard up, the cursor's row stays where it can be seen.
+  function KeepCursorInView() {
+    if (!page.touch || page.cursor === null) return;
+    const frame = document.getElementById('frame');
+    const view = window.visualViewport;
+    const viewTop = Math.max(frame.getBoundingClientRect().top, view ? view.offsetTop : 0);
+    const viewBottom = view ? view.offsetTop + view.height : window.innerHeight;
+    const row = rowElements[page.cursor.row - 1].getBoundingClientRect();
+    if (row.bottom > viewBottom) frame.scrollTop += row.bottom - viewBottom + page.rowHeight;
+    else if (row.top < viewTop) frame.scrollTop -= viewTop - row.top + page.rowHeight;
   }
 
   // A message outside the game's screen, over it until the next key (null
@@ -188,7 +330,7 @@
   function OnKeyDown(e) {
     const target = e.target;
     // The bar's buttons keep their own keys.
-    if (target instanceof HTMLElement && target.closest('#bar')) return;
+    if (InBar(target)) return;
     // Ctrl, Alt and Cmd keys stay the browser's (copy, paste, close...).
     if (e.ctrlKey || e.altKey || e.metaKey) return;
     // A character being composed (an input method, a touch keyboard)
@@ -243,17 +385,54 @@
     return typeof path === 'string' && path.startsWith(kDataDir + '/');
   }
 
+  // A lasting warning about the record files, beside the bar's messages:
+  // it stands until the page closes, whatever is said after it.
+  function Warn(text) {
+    const warning = document.getElementById('warning');
+    warning.textContent = text;
+    warning.hidden = false;
+  }
+
+  function HasIndexedDB() {
+    try {
+      return typeof indexedDB !== 'undefined' && indexedDB !== null;
+    } catch (e) {
+      return false;  // a page that may not see its storage at all
+    }
+  }
+
+  // A lock file means "a game runs now"; kept in the browser's storage it
+  // would outlive the tab (a closed tab never removes it), so lock files are
+  // never stored, never read in, and one stored by an older page goes at the
+  // next store.
+  const kLockFile = /(\.lock|\.LCK)$/;
+  function KeepLocksOut(IDBFS) {
+    const withoutLocks = (set) => {
+      for (const path of Object.keys(set.entries)) if (kLockFile.test(path)) delete set.entries[path];
+      return set;
+    };
+    const local = IDBFS.getLocalSet;
+    IDBFS.getLocalSet = (mount, callback) =>
+      local(mount, (err, set) => callback(err, err ? set : withoutLocks(set)));
+    const remote = IDBFS.getRemoteSet;
+    IDBFS.getRemoteSet = (mount, callback) =>
+      remote(mount, (err, set) => callback(err, err || !page.reading ? set : withoutLocks(set)));
+  }
+
+  // Asks the browser to keep the record files under storage pressure too
+  // (it may say no; they are then kept as long as the browser keeps them).
+  function AskToKeepFiles() {
+    if (!navigator.storage || !navigator.storage.persist) return;
+    navigator.storage.persisted().then((kept) => kept || navigator.storage.persist()).catch(() => {});
+  }
+
   // Called by the loader before the game starts: the data folder is
-  // IndexedDB's, read in before the game runs.
+  // IndexedDB's, read in before the game runs. Without IndexedDB, or when it
+  // cannot be opened, the folder is the page's memory alone, and the game
+  // plays all the same.
   function Mount(FS, IDBFS, start) {
     page.fs = FS;
     FS.mkdir(kDataDir);
-    try {
-      FS.mount(IDBFS, {}, kDataDir);
-    } catch (e) {
-      Say('The record files are kept only until this page closes: the browser has no storage for them.', true);
-      return;
-    }
     // Every change under the data folder marks the files for the next sync.
     const write = FS.write;
     FS.write = function (stream) {
@@ -281,15 +460,32 @@
       if (replaced !== null && replaced !== FS.lookupPath(to).node) FS.hashRemoveNode(replaced);
       return result;
     };
+    if (!HasIndexedDB()) {
+      Warn(kNotKept + 'this browser gives the page no storage.');
+      return;
+    }
+    KeepLocksOut(IDBFS);
+    FS.mount(IDBFS, {}, kDataDir);
     start.hold('tickerhouse-files');
-    FS.syncfs(true, (err) => {
+    page.reading = true;
+    const read = (err) => {
+      page.reading = false;
       if (err) {
-        Say('The record files are kept only until this page closes: the browser storage cannot be read.', true);
+        // The game's own fsync would ask the storage again at every save,
+        // and fail: the folder becomes plain memory.
+        FS.unmount(kDataDir);
+        Warn(kNotKept + 'the browser storage cannot be opened (' + (err.message || err) + ').');
       } else {
         page.storage = true;
+        AskToKeepFiles();
       }
       start.release('tickerhouse-files');
-    });
+    };
+    try {
+      FS.syncfs(true, read);
+    } catch (e) {
+      read(e);
+    }
   }
 
   // Writes the changed files to IndexedDB (in one transaction, so a file
@@ -303,7 +499,8 @@
       page.fs.syncfs(false, (err) => {
         if (err) {
           page.dirty = true;
-          Say('The record files could not be kept in the browser storage: ' + err, true);
+          Warn('The record files could not be kept in the browser storage: ' + (err.message || err) +
+               '. Download them before the page closes.');
         }
         resolve();
       });
@@ -423,13 +620,38 @@
       if (method === 0) {
         found.push({ name: name, data: data.slice() });
       } else if (method === 8 && typeof DecompressionStream === 'function') {
-        const stream = new Blob([data]).stream().pipeThrough(new DecompressionStream('deflate-raw'));
-        found.push({ name: name, data: new Uint8Array(await new Response(stream).arrayBuffer()) });
+        found.push({ name: name, data: await Inflate(data, name) });
       } else {
         throw new Error(name + ' is packed in a way this browser cannot unpack');
       }
     }
     return found;
+  }
+
+  // A deflated entry, inflated no further than a record file can be: an
+  // entry that runs on past that (whatever size it declares) is refused
+  // before it can take the tab's memory.
+  async function Inflate(packed, name) {
+    const reader = new Blob([packed]).stream().pipeThrough(new DecompressionStream('deflate-raw')).getReader();
+    const pieces = [];
+    let size = 0;
+    for (;;) {
+      const { done, value } = await reader.read();
+      if (done) break;
+      size += value.length;
+      if (size > kMostUploadBytes) {
+        reader.cancel().catch(() => {});
+        throw new Error(name + ' unpacks to more than ' + (kMostUploadBytes >> 20) + ' MB, which no record file is');
+      }
+      pieces.push(value);
+    }
+    const data = new Uint8Array(size);
+    let at = 0;
+    for (const piece of pieces) {
+      data.set(piece, at);
+      at += piece.length;
+    }
+    return data;
   }
 
   // The record file a name stands for (any folder, any letter case), or null.
@@ -438,8 +660,18 @@
     return kRecordFiles.find((name) => name.toUpperCase() === base) || null;
   }
 
+  // Why the record files cannot be had now, or null when they can.
+  function FilesAway() {
+    if (page.refused) return 'The game is open in another tab or window of this browser: its record files are there.';
+    if (!page.fs) return 'The record files are not read in yet.';
+    return null;
+  }
+
   function Download() {
-    if (!page.fs) return;
+    if (FilesAway() !== null) {
+      Say(FilesAway(), true);
+      return;
+    }
     const files = RecordFilesPresent();
     if (files.length === 0) {
       Say('There are no record files yet: they are written when a game ends (the save at the start of each day).');
@@ -456,7 +688,17 @@
   }
 
   async function Upload(fileList) {
-    if (!page.fs || fileList.length === 0) return;
+    if (fileList.length === 0) return;
+    if (FilesAway() !== null) {
+      Say(FilesAway(), true);
+      return;
+    }
+    // The page starts again on the uploaded files, which only the browser's
+    // storage carries over.
+    if (!page.storage) {
+      Say('Nothing was uploaded: the page has no browser storage to keep the files in.', true);
+      return;
+    }
     const files = [];
     const skipped = [];
     try {
@@ -498,7 +740,8 @@
     } finally {
       page.held--;
     }
-    Say('Uploaded ' + files.map((f) => f.name).join(', ') +
+    // Said once the page has started again, where it can be read.
+    window.sessionStorage.setItem(kSaidFlag, 'Uploaded ' + files.map((f) => f.name).join(', ') +
         (skipped.length ? '; skipped ' + skipped.join(', ') : '') + '.');
     window.location.reload();
   }
@@ -509,6 +752,116 @@
     }
     window.sessionStorage.setItem(kNewGameFlag, '1');
     window.location.reload();
+  }
+
+  // ---- the bar ----
+
+  // The bar's controls, in their order: a button and what it does, or a
+  // file chooser and what it does with the files chosen. A new control is
+  // one more entry.
+  const kBarControls = [
+    { id: 'new-game', label: 'New game', click: () => NewGame() },
+    { id: 'download', label: 'Download record files', click: () => Download() },
+    { id: 'upload', label: 'Upload record files', files: (chosen) => Upload(chosen) },
+  ];
+
+  // The keys a touch keyboard lacks, as buttons (shown on a touch screen).
+  const kTouchKeys = [
+    { label: 'Help', title: 'Help (F1)', key: kKeyHelp },
+    { label: 'Chart', title: 'Market chart (F2)', key: kKeyChart },
+    { label: 'Esc', title: 'Clear the answer; close a page', key: kKeyEscape },
+    { label: '\u232b', title: 'Backspace', key: kKeyBackspace },
+    { label: 'Enter', title: 'Enter', key: kKeyEnter },
+  ];
+
+  function BuildBar(takeKeys) {
+    const controls = document.getElementById('controls');
+    for (const control of kBarControls) {
+      let element;
+      if (control.files) {
+        // A label around a hidden file input is the one way to a file
+        // chooser that every browser opens from a click.
+        element = document.createElement('label');
+        element.className = 'button';
+        element.textContent = control.label;
+        const input = document.createElement('input');
+        input.type = 'file';
+        input.multiple = true;
+        input.id = control.id;
+        input.addEventListener('change', () => {
+          const chosen = Array.from(input.files);
+          input.value = '';
+          control.files(chosen);
+        });
+        element.appendChild(input);
+      } else {
+        element = document.createElement('button');
+        element.type = 'button';
+        element.id = control.id;
+        element.textContent = control.label;
+        element.addEventListener('click', control.click);
+      }
+      // The keys go back to the game after a click.
+      element.addEventListener('click', () => setTimeout(takeKeys, 0));
+      controls.appendChild(element);
+    }
+    const touchKeys = document.getElementById('touch-keys');
+    for (const key of kTouchKeys) {
+      const button = document.createElement('button');
+      button.type = 'button';
+      button.className = 'key';
+      button.textContent = key.label;
+      button.title = key.title;
+      button.setAttribute('aria-label', key.title);
+      // Pressed, it leaves the keys where they were, so that a touch
+      // keyboard stays up.
+      button.addEventListener('mousedown', (e) => e.preventDefault());
+      button.addEventListener('click', () => {
+        Type(key.key);
+        takeKeys();
+      });
+      touchKeys.appendChild(button);
+    }
+  }
+
+  // A tap anywhere but the bar gives the keys to the game (and brings up a
+  // touch keyboard); a touch that moves (a pan, a pinch) does not, nor a
+  // click that ends a selection.
+  function TakeKeysOnTap(takeKeys) {
+    let touch = null;
+    document.addEventListener('touchstart', (e) => {
+      const t = e.touches[0];
+      touch = e.touches.length === 1 ? { x: t.clientX, y: t.clientY } : null;
+    }, { passive: true });
+    document.addEventListener('touchmove', (e) => {
+      const t = e.touches[0];
+      if (touch !== null && (e.touches.length > 1 || Math.hypot(t.clientX - touch.x, t.clientY - touch.y) > 10)) touch = null;
+    }, { passive: true });
+    document.addEventListener('touchend', (e) => {
+      const tapped = touch !== null && e.touches.length === 0 && !InBar(e.target);
+      touch = null;
+      if (tapped) takeKeys();
+    });
+    document.addEventListener('click', (e) => {
+      const selection = window.getSelection();
+      if (!InBar(e.target) && (selection === null || selection.isCollapsed)) takeKeys();
+    });
+  }
+
+  function InBar(target) {
+    return target instanceof Element && target.closest('#bar') !== null;
+  }
+
+  // A touch screen gets the touch keys and the width-filling fit.
+  function WatchTouch() {
+    const coarse = window.matchMedia('(pointer: coarse)');
+    const update = () => {
+      page.touch = coarse.matches;
+      document.body.classList.toggle('touch', page.touch);
+      Fit();
+    };
+    coarse.addEventListener('change', update);
+    update();
   }
 
   // ---- start ----
@@ -527,8 +880,15 @@
       if (IsExit(e.error)) e.preventDefault();
     });
     BuildScreen();
-    Fit();
-    window.addEventListener('resize', Fit);
+    const takeKeys = () => keyArea.focus({ preventScroll: true });
+    BuildBar(takeKeys);
+    WatchTouch();
+    // The frame changes with the window, and with the bar (a long message
+    // wraps it to two lines).
+    new ResizeObserver(() => Fit()).observe(document.getElementById('frame'));
+    if (window.visualViewport) window.visualViewport.addEventListener('resize', KeepCursorInView);
+    document.addEventListener('visibilitychange', Blink);
+    reducedMotion.addEventListener('change', Blink);
     document.addEventListener('keydown', OnKeyDown);
     document.addEventListener('paste', OnPaste);
     // The keys go to a text area out of sight, so that every way of typing
@@ -536,21 +896,7 @@
     // brings up on a touch screen. A mouse on the screen is left to select.
     keyArea.addEventListener('input', OnTextInput);
     keyArea.addEventListener('compositionend', OnCompositionEnd);
-    const takeKeys = () => keyArea.focus({ preventScroll: true });
-    screenElement.addEventListener('click', () => {
-      const selection = window.getSelection();
-      if (selection === null || selection.isCollapsed) takeKeys();
-    });
-    document.getElementById('new-game').addEventListener('click', NewGame);
-    document.getElementById('download').addEventListener('click', Download);
-    document.getElementById('upload').addEventListener('change', (e) => {
-      const chosen = Array.from(e.target.files);
-      e.target.value = '';
-      Upload(chosen);
-    });
-    for (const button of document.querySelectorAll('#bar button, #bar input')) {
-      button.addEventListener('click', () => setTimeout(takeKeys, 0));
-    }
+    TakeKeysOnTap(takeKeys);
     takeKeys();
 
     const args = ['--data-dir', kDataDir];
@@ -563,7 +909,9 @@
       window.sessionStorage.removeItem(kNewGameFlag);
       args.push('--new');
     }
-    Say('Loading...');
+    const said = window.sessionStorage.getItem(kSaidFlag);
+    window.sessionStorage.removeItem(kSaidFlag);
+    Say(said || 'Loading...');
     page.running = true;
     const game = {
       arguments: args,
@@ -579,10 +927,14 @@
         console.warn(text);
         if (text.startsWith('tickerhouse:')) Say(text.replace(/^tickerhouse: /, ''), true);
       },
-      onRuntimeInitialized: () => Say(''),
+      // What was said before the page started again stays until the next message.
+      onRuntimeInitialized: () => {
+        if (!said) Say('');
+      },
       onExit: (status) => {
         page.running = false;
         Sync();
+        ShowEnd(status);
         if (status === 0) Say('The game is over. "New game" starts another.');
         else if (status === 4) Say('The game is over, but a record file could not be saved.', true);
         else Say('The game ended (status ' + status + ').', true);
@@ -610,6 +962,7 @@
     navigator.locks.request('tickerhouse-game', { ifAvailable: true }, (lock) => {
       if (lock === null) {
         page.running = false;
+        page.refused = true;
         Say('Tickerhouse is open in another tab or window of this browser: play there, or close it and reload this page.', true);
         return undefined;
       }
