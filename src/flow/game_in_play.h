@@ -37,6 +37,8 @@ struct RecordsPhase {
   Status status;
 };
 
+// A Game with more: every rule routine takes it as the Game it is, and only
+// the course's own routines ask for the rest.
 struct GameInPlay : Game {
   OwnSave save;
   RecordsPhase records;
