@@ -1,6 +1,7 @@
 # Checks that every quoted include under SRC points down the layers:
 #
 #   base <- store <- console <- core <- market | turn | records <- flow <- app
+#                    console <- traders <- app
 #
 # A folder may include itself and the folders below it; the rule folders
 # never include each other. Every file the game touches goes through
@@ -19,11 +20,18 @@ set(kAllowed_market market core console store base)
 set(kAllowed_turn turn core console store base)
 set(kAllowed_records records core console store base)
 set(kAllowed_flow flow market turn records core console store base)
+<<<<<<< HEAD
 set(kAllowed_app app flow market turn records core console store base)
 set(kLayers "base|store|console|core|market|turn|records|flow|app")
 # What only store/ may use of the system's files.
 set(kFileHeaders "fcntl\\.h|sys/stat\\.h|sys/file\\.h|dirent\\.h|fstream|filesystem")
 set(kFileCalls "fopen|rename|unlink|fsync|flock|mkstemp|stat")
+=======
+# Computer traders are hands at the keyboard: they see the console alone.
+set(kAllowed_traders traders console base)
+set(kAllowed_app app flow traders market turn records core console store base)
+set(kLayers "base|store|console|core|market|turn|records|flow|traders|app")
+>>>>>>> main
 
 if(NOT DEFINED SRC)
   message(FATAL_ERROR "check_layers: set -DSRC=<source folder>")
