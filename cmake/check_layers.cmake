@@ -20,18 +20,13 @@ set(kAllowed_market market core console store base)
 set(kAllowed_turn turn core console store base)
 set(kAllowed_records records core console store base)
 set(kAllowed_flow flow market turn records core console store base)
-<<<<<<< HEAD
-set(kAllowed_app app flow market turn records core console store base)
-set(kLayers "base|store|console|core|market|turn|records|flow|app")
-# What only store/ may use of the system's files.
-set(kFileHeaders "fcntl\\.h|sys/stat\\.h|sys/file\\.h|dirent\\.h|fstream|filesystem")
-set(kFileCalls "fopen|rename|unlink|fsync|flock|mkstemp|stat")
-=======
 # Computer traders are hands at the keyboard: they see the console alone.
 set(kAllowed_traders traders console base)
 set(kAllowed_app app flow traders market turn records core console store base)
 set(kLayers "base|store|console|core|market|turn|records|flow|traders|app")
->>>>>>> main
+# What only store/ may use of the system's files.
+set(kFileHeaders "fcntl\\.h|sys/stat\\.h|sys/file\\.h|dirent\\.h|fstream|filesystem")
+set(kFileCalls "fopen|rename|unlink|fsync|flock|mkstemp|stat")
 
 if(NOT DEFINED SRC)
   message(FATAL_ERROR "check_layers: set -DSRC=<source folder>")

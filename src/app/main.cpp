@@ -132,9 +132,7 @@ int Run(int argc, char** argv) {
   con.displays.push_back(plain ? &plainDisplay : screen);
   if (log != nullptr) con.displays.push_back(log.get());
   g->dataDir = o.dataDir;
-<<<<<<< HEAD
   g->store = &store;
-=======
   // Computer traders are more hands at the keyboard: they read the screens
   // and type their answers between the person's.
   std::unique_ptr<TraderKeyboard> traders;
@@ -144,7 +142,6 @@ int Run(int argc, char** argv) {
     con.displays.push_back(traders.get());
     g->computerSeats = o.computers;
   }
->>>>>>> main
 
   const ResumeChoice choice = o.resume    ? ResumeChoice::kResume
                               : o.newGame ? ResumeChoice::kNew
