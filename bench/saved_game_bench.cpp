@@ -7,7 +7,7 @@
 #include <string>
 
 #include "console/devices.h"
-#include "core/game.h"
+#include "flow/game_in_play.h"
 #include "flow/saved_game.h"
 
 namespace tickerhouse {
@@ -19,7 +19,7 @@ namespace {
 struct LongGame {
   std::string folder;
   MersenneRandom random{7};
-  Game game;
+  GameInPlay game;
   explicit LongGame(int days) {
     char pattern[] = "/tmp/tickerhouse-bench-XXXXXX";
     folder = mkdtemp(pattern);

@@ -604,7 +604,8 @@ TEST(RecordFileDeathTest, ASignalWhileWritingLeavesNoTemporary) {
       {
         InstallSignalHandlers(nullptr);
         SignalInFsync ops;
-        WriteRecordFile(&ops, dir.path, "TICKR4.SAV", {"half a day"});
+        // The signal ends the process inside: there is no result to look at.
+        static_cast<void>(WriteRecordFile(&ops, dir.path, "TICKR4.SAV", {"half a day"}));
         _exit(0);
       },
       testing::KilledBySignal(SIGTERM), "");
@@ -641,7 +642,8 @@ TEST(RecordFileDeathTest, ASignalRemovesTheLockFileOnlyOfItsHolder) {
           _exit(0);
         }
         FolderLock lock;
-        lock.Lock(nullptr, dir.path);  // waits for ever
+        // Waits for ever, until the signal ends the process: no result comes.
+        static_cast<void>(lock.Lock(nullptr, dir.path));
         _exit(0);
       },
       testing::KilledBySignal(SIGTERM), "");

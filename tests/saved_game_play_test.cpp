@@ -64,7 +64,7 @@ TEST_F(SaveInPlay, FailedAutosaveIsToldAtOnceAndKeepsTheLastDay) {
   EXPECT_EQ(notices.notices, std::vector<std::string>{told});
   // The game's screen stays as it was: the notice is over it, not in it.
   EXPECT_EQ(ScreenText(t.con().screen), std::string(24, '\n'));
-  EXPECT_TRUE(t.game.recordsStatus.ok());
+  EXPECT_TRUE(t.game.records.status.ok());
   // The day before of this same game is the best point to go on from.
   EXPECT_EQ(GetBytes(folder.File("TICKR4.SAV")), first);
   EXPECT_EQ(folder.Names(), kSaveHeld);

@@ -55,10 +55,11 @@ TEST(SignalsDeathTest, AHeldSignalWaitsForTheRecordsToStand) {
   EXPECT_EXIT(
       {
         InstallSignalHandlers(&SayRestored);
-        HoldSignals();
-        raise(SIGTERM);
-        Say("records written\n", 16);
-        ReleaseSignals();
+        {
+          const SignalsHeld held;
+          raise(SIGTERM);
+          Say("records written\n", 16);
+        }
         Say("survived\n", 9);
         _exit(0);
       },
@@ -69,8 +70,7 @@ TEST(SignalsDeathTest, WithoutASignalReleaseChangesNothing) {
   EXPECT_EXIT(
       {
         InstallSignalHandlers(&SayRestored);
-        HoldSignals();
-        ReleaseSignals();
+        { const SignalsHeld held; }
         Say("went on\n", 8);
         _exit(3);
       },

@@ -10,7 +10,7 @@ namespace {
 
 CommandLineResult UsageError(const std::string& message) {
   CommandLineResult r;
-  r.status = kUsageStatus;
+  r.status = kStatusUsage;
   r.err = "tickerhouse: " + message + "\n" + UsageText();
   return r;
 }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/exit_status.h"
 #include "console/devices.h"
 #include "console/plain_mode.h"
 #include "console/screen_log.h"
@@ -27,7 +28,7 @@
 #else
 #include "console/terminal.h"
 #endif
-#include "core/game.h"
+#include "flow/game_in_play.h"
 #include "flow/play.h"
 
 namespace tickerhouse {
@@ -61,7 +62,7 @@ int Run(int argc, char** argv) {
   if (const Status folder = CheckDataFolder(o.dataDir); !folder.ok()) {
     std::fprintf(stderr, "tickerhouse: cannot use the data folder %s: %s\n",
                  o.dataDir.empty() ? "." : o.dataDir.c_str(), folder.reason().c_str());
-    return kUsageStatus;
+    return kStatusUsage;
   }
   RemoveDeadTemporaries(nullptr, o.dataDir);
 
@@ -80,7 +81,7 @@ int Run(int argc, char** argv) {
   if (!o.screenLog.empty()) {
     if (const Status opened = OpenScreenLog(o.screenLog, seed, logFile, &log); !opened.ok()) {
       std::fprintf(stderr, "tickerhouse: %s\n", opened.reason().c_str());
-      return kUsageStatus;
+      return kStatusUsage;
     }
   }
 
@@ -116,7 +117,7 @@ int Run(int argc, char** argv) {
   PlainDisplay plainDisplay(std::cout, &std::cerr);
   PlainKeyboard plainKeyboard(std::cin);
 
-  auto g = std::make_unique<Game>();
+  auto g = std::make_unique<GameInPlay>();
   Console& con = g->console;
   con.clock = &clock;
   con.calendar = &calendar;
@@ -132,9 +133,9 @@ int Run(int argc, char** argv) {
                                           : ResumeChoice::kAsk;
   // Messages wait until the terminal is given back, or curses would hide them.
   std::ostringstream messages;
-  int status = kStatusDone;
+  GameOutcome outcome;
   try {
-    status = PlayGame(*g, seed, choice, messages);
+    outcome = PlayGame(*g, seed, choice, messages);
   } catch (const std::exception& e) {
     giveBack();
     std::cerr << messages.str();
@@ -144,7 +145,7 @@ int Run(int argc, char** argv) {
   giveBack();
   std::cout.flush();
   std::cerr << messages.str();
-  return status;
+  return ExitStatus(outcome);
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ void UnTypeAt(Console& con, int startRow, int startCol, long startScrolls, int i
 // A display that failed stops the game at this answer.
 void CheckDisplays(Console& con) {
   for (const Display* d : con.displays) {
-    if (Status fault = d->Fault(); !fault.ok()) throw InputEnded(std::move(fault));
+    if (Status fault = d->Fault(); !fault.ok()) throw DisplayFailed(std::move(fault));
   }
 }
 

@@ -9,8 +9,19 @@ namespace tickerhouse {
 // Installs the handlers. `restoreTerminal` is async-signal-safe work that puts
 // the terminal back as it was (it may be null in plain mode).
 void InstallSignalHandlers(void (*restoreTerminal)());
-// Around the writing of the record files.
+// Around the writing of the record files. Holds nest: the signals are let
+// go when the outermost hold ends.
 void HoldSignals();
 void ReleaseSignals();
+
+// Holds the ending signals for as long as it lives; one that comes meanwhile
+// takes effect as it goes.
+class SignalsHeld {
+ public:
+  SignalsHeld() { HoldSignals(); }
+  ~SignalsHeld() { ReleaseSignals(); }
+  SignalsHeld(const SignalsHeld&) = delete;
+  SignalsHeld& operator=(const SignalsHeld&) = delete;
+};
 
 }  // namespace tickerhouse

@@ -3,10 +3,11 @@
 #include "console/screen.h"
 #include "core/game.h"
 #include "core/screen_routines.h"
+#include "flow/game_end.h"
+#include "flow/game_in_play.h"
 #include "flow/saved_game.h"
 #include "market/daily_news.h"
 #include "market/market_index.h"
-#include "records/end_of_game.h"
 #include "records/end_screen.h"
 #include "turn/dividend_awards.h"
 #include "turn/trading_dialogue.h"
@@ -25,7 +26,7 @@ bool ExtraTableDay(int day) {
 
 // One trading day. The save comes first, so a game resumed from it starts
 // this very day again: the screen not yet cleared, the day not yet counted.
-void PlayDay(Game& g) {
+void PlayDay(GameInPlay& g) {
   GameState& s = g.state;
   AutosaveGame(g);
   ClearScreen(g.console);
@@ -64,7 +65,7 @@ void EndPeriod(Game& g) {
 
 }  // namespace
 
-void DayLoop(Game& g, bool resumed) {
+void DayLoop(GameInPlay& g, bool resumed) {
   GameState& s = g.state;
   // A resumed game goes on inside the period its save was taken in.
   bool midPeriod = resumed && s.daysToDividend >= 0 && s.daysToDividend < kDaysPerPeriod;
@@ -77,7 +78,7 @@ void DayLoop(Game& g, bool resumed) {
     for (; s.daysToDividend >= 0; --s.daysToDividend) PlayDay(g);
     EndPeriod(g);
   }
-  EndOfGameResults(g);
+  EndOfGame(g);
   EndScreen(g);
 }
 

@@ -22,6 +22,7 @@
 #include "console/screen.h"
 #include "core/game.h"
 #include "core/screen_routines.h"
+#include "flow/game_in_play.h"
 #include "flow/save_format.h"
 #include "store/record_file.h"
 
@@ -153,17 +154,16 @@ struct Offer {
 };
 
 // The save becomes the game's own: it writes there and holds it.
-void TakeName(Game& g, const std::string& name, HeldLock lock, bool written) {
+void TakeName(GameInPlay& g, const std::string& name, HeldLock lock, bool written) {
   g.save = OwnSave{};
   g.save.name = name;
   g.save.lock = std::move(lock);
   g.save.written = written;
   g.save.indexEntries = written ? -1 : 0;
-  g.onRecordsWritten = &RemoveSavedGame;
 }
 
 // Claims the first save name that no game holds and no save stands under.
-void ClaimFreeName(Game& g) {
+void ClaimFreeName(GameInPlay& g) {
   for (int n = 1; n <= kMaxSaves; ++n) {
     const std::string name = SaveName(n);
     HeldLock lock;
@@ -263,7 +263,7 @@ int AskWhichSave(Game& g, const std::vector<Offer>& offers) {
 // Brings the index file to the first `count` entries of the history: appends
 // what this game added since it last wrote there, or writes it whole when
 // what it holds is not known.
-Status WriteIndexFile(Game& g, long count) {
+Status WriteIndexFile(GameInPlay& g, long count) {
   OwnSave& own = g.save;
   const std::vector<float>& history = g.state.indexHistory;
   const std::string path = FolderFile(g.dataDir, own.name + kIndexSuffix);
@@ -315,7 +315,7 @@ Status WriteIndexFile(Game& g, long count) {
 
 // The player learns of a failed save at once, over the screen: the game goes
 // on, but what happens from now on would be lost with the window.
-void SaveFailed(Game& g, const std::string& reason) {
+void SaveFailed(GameInPlay& g, const std::string& reason) {
   OwnSave& own = g.save;
   // The file under this name is still another game's (the one the players
   // declined): it must never come back as if it were this one.
@@ -328,7 +328,7 @@ void SaveFailed(Game& g, const std::string& reason) {
 
 }  // namespace
 
-void AutosaveGame(Game& g) {
+void AutosaveGame(GameInPlay& g) {
   // A game whose generator cannot be saved has nothing to claim a name for.
   if (g.console.random == nullptr) return;
   if (g.save.name.empty() && !g.save.failing && !g.console.random->StateText().empty()) {
@@ -362,17 +362,17 @@ void AutosaveGame(Game& g) {
   own.failing = false;
 }
 
-void RemoveSavedGame(Game& g) {
+void RemoveSavedGame(GameInPlay& g) {
   if (g.save.name.empty()) return;
   RemoveSaveFiles(g, g.save.name);
   g.save.written = false;
 }
 
-void ReleaseSavedGame(Game& g) {
+void ReleaseSavedGame(GameInPlay& g) {
   g.save.lock.Release();
 }
 
-bool OfferSavedGame(Game& g, ResumeChoice choice) {
+bool OfferSavedGame(GameInPlay& g, ResumeChoice choice) {
   std::vector<Offer> offers = UnheldSaves(g);
   int chosen = -1;
   if (offers.empty() || choice == ResumeChoice::kNew) {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "console/platform.h"
-#include "core/game.h"
+#include "flow/game_in_play.h"
 
 namespace tickerhouse {
 
@@ -90,7 +90,7 @@ struct TestGame {
   ScriptedRandom scripted;
   PromptRecorder recorder;
   std::unique_ptr<RandomSource> real;
-  Game game;
+  GameInPlay game;
 
   explicit TestGame(bool realRandom = false, std::uint32_t seed = 7);
   GameState& state() { return game.state; }

@@ -1,0 +1,36 @@
+#include "flow/game_end.h"
+
+#include "console/signals.h"
+#include "core/screen_routines.h"
+#include "flow/game_in_play.h"
+#include "flow/saved_game.h"
+#include "records/end_of_game.h"
+#include "store/record_file.h"
+
+namespace tickerhouse {
+
+void WriteGameRecords(GameInPlay& g) {
+  // While another game writes its records this one waits, and an ending
+  // signal still ends it (its save stays, to be continued).
+  FolderLock lock;
+  // Dropped, as it always was: without the lock (a folder that cannot be
+  // written) the saves below fail and say so themselves. A lock that fails
+  // for another reason lets the records be written unguarded; that is to
+  // be mended with the records phase itself.
+  static_cast<void>(lock.Lock(g.fileOps, g.dataDir));
+  // From here a signal waits until the last file stands and the save is
+  // gone; the signals are let go before the lock.
+  const SignalsHeld held;
+  g.records.status = WriteRecords(g);
+  RemoveSavedGame(g);
+  g.records.over = true;
+}
+
+void EndOfGame(GameInPlay& g) {
+  ShowResults(g);
+  WriteGameRecords(g);
+  PressReturn(g.console);
+  ShowRecordTables(g);
+}
+
+}  // namespace tickerhouse
