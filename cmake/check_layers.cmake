@@ -1,6 +1,7 @@
 # Checks that every quoted include under SRC points down the layers:
 #
 #   base <- store <- console <- core <- market | turn | records <- flow <- app
+#                    console <- traders <- app
 #
 # A folder may include itself and the folders below it; the rule folders
 # never include each other. Run as a build step and as a test:
@@ -17,8 +18,10 @@ set(kAllowed_market market core console store base)
 set(kAllowed_turn turn core console store base)
 set(kAllowed_records records core console store base)
 set(kAllowed_flow flow market turn records core console store base)
-set(kAllowed_app app flow market turn records core console store base)
-set(kLayers "base|store|console|core|market|turn|records|flow|app")
+# Computer traders are hands at the keyboard: they see the console alone.
+set(kAllowed_traders traders console base)
+set(kAllowed_app app flow traders market turn records core console store base)
+set(kLayers "base|store|console|core|market|turn|records|flow|traders|app")
 
 if(NOT DEFINED SRC)
   message(FATAL_ERROR "check_layers: set -DSRC=<source folder>")

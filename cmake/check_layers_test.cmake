@@ -25,6 +25,11 @@ set(cases
   "base/a.h|store/record_file.h|base/ may not include \"store/record_file.h\""
   "store/a.cpp|console/screen.h|store/ may not include \"console/screen.h\""
   "flow/a.cpp|app/command_line.h|flow/ may not include \"app/command_line.h\""
+  "traders/a.cpp|console/screen.h|ok"
+  "app/main.cpp|traders/trader_keyboard.h|ok"
+  "traders/a.cpp|core/game.h|traders/ may not include \"core/game.h\""
+  "traders/a.cpp|store/record_file.h|traders/ may not include \"store/record_file.h\""
+  "flow/a.cpp|traders/strategy.h|flow/ may not include \"traders/strategy.h\""
   "main.cpp|flow/play.h|every source belongs to a layer's folder"
   "game/a.cpp|core/game.h|folder game/ is not in the layer table"
   "turn/a.cpp|<market/b.h>|included in quotes")

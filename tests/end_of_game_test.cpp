@@ -12,6 +12,7 @@
 
 #include "console/input.h"
 #include "flow/game_end.h"
+#include "flow/saved_game.h"
 #include "records/high_scores.h"
 #include "records/stats_book.h"
 #include "store/record_file.h"
@@ -308,6 +309,19 @@ TEST(EndOfGame, InputThatEndsAfterTheRecordsKeepsThemAll) {
   EXPECT_EQ(e.dir.Names(), (Names{"TICKR4.TK4", "TICKR4.TXT", "TICKR428.TXT"}));
   EXPECT_EQ(FileLines(e.Path("TICKR428.TXT")).size(), 80u);
   EXPECT_EQ(FileLines(e.Path("TICKR4.TK4")).size(), 40u);
+}
+
+// The save goes in the records phase, with the files: from then on the game
+// is never offered again, whatever happens to the views that follow.
+TEST(EndOfGame, TheSaveGoesWithTheRecords) {
+  Ending e;
+  e.AddPlayer("Ann", 12346);
+  e.t.state().day = 12;
+  AutosaveGame(e.t.game);
+  ASSERT_EQ(e.dir.Names(), (Names{"TICKR4.SAV", "TICKR4.SAV.lock"}));
+  EXPECT_THROW(EndOfGame(e.t.game), InputEnded);
+  EXPECT_TRUE(e.t.game.records.over);
+  EXPECT_EQ(e.dir.Names(), (Names{"TICKR4.SAV.lock", "TICKR4.TK4", "TICKR4.TXT"}));
 }
 
 }  // namespace

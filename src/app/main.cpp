@@ -30,6 +30,7 @@
 #endif
 #include "flow/game_in_play.h"
 #include "flow/play.h"
+#include "traders/trader_keyboard.h"
 
 namespace tickerhouse {
 namespace {
@@ -127,6 +128,15 @@ int Run(int argc, char** argv) {
   con.displays.push_back(plain ? &plainDisplay : screen);
   if (log != nullptr) con.displays.push_back(log.get());
   g->dataDir = o.dataDir;
+  // Computer traders are more hands at the keyboard: they read the screens
+  // and type their answers between the person's.
+  std::unique_ptr<TraderKeyboard> traders;
+  if (o.computers > 0) {
+    traders = std::make_unique<TraderKeyboard>(*con.keyboard, clock, o.computers, o.noDelay);
+    con.keyboard = traders.get();
+    con.displays.push_back(traders.get());
+    g->computerSeats = o.computers;
+  }
 
   const ResumeChoice choice = o.resume    ? ResumeChoice::kResume
                               : o.newGame ? ResumeChoice::kNew

@@ -1,15 +1,32 @@
 #include "flow/game_end.h"
 
+#include "console/screen.h"
 #include "console/signals.h"
 #include "core/screen_routines.h"
 #include "flow/game_in_play.h"
 #include "flow/saved_game.h"
 #include "records/end_of_game.h"
+#include "records/stats_book.h"
 #include "store/record_file.h"
 
 namespace tickerhouse {
 
+namespace {
+
+bool ComputersOnly(const GameInPlay& g) {
+  return g.computerSeats >= g.state.numPlayers;
+}
+
+}  // namespace
+
 void WriteGameRecords(GameInPlay& g) {
+  if (ComputersOnly(g)) {
+    // Nothing to enter; the game is over all the same.
+    const SignalsHeld held;
+    RemoveSavedGame(g);
+    g.records.over = true;
+    return;
+  }
   // While another game writes its records this one waits, and an ending
   // signal still ends it (its save stays, to be continued).
   FolderLock lock;
@@ -28,8 +45,17 @@ void WriteGameRecords(GameInPlay& g) {
 
 void EndOfGame(GameInPlay& g) {
   ShowResults(g);
+  if (ComputersOnly(g)) {
+    Console& con = g.console;
+    SetColour(con, kTextColour);
+    EndLine(con);
+    PrintText(con, "A game of computers only: no record file is changed.");
+    EndLine(con);
+  }
   WriteGameRecords(g);
   PressReturn(g.console);
+  // The book as its file holds it, without this game's records of play.
+  if (ComputersOnly(g)) LoadStats(g);
   ShowRecordTables(g);
 }
 
