@@ -20,6 +20,7 @@ struct Options {
   bool noColour = false;
   bool resume = false;   // go on with the saved game without asking
   bool newGame = false;  // start afresh without asking
+  int computers = 0;     // the last seats, typed by computer traders (0 to 6)
 };
 
 struct CommandLineResult {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -35,6 +36,11 @@ class Keyboard {
   virtual ~Keyboard() = default;
   // Blocks until the next key. Returns kEnd, again and again, once input ends.
   virtual Key ReadKey() = 0;
+  // A key typed within `seconds` (0: one already typed), or nothing. For the
+  // keys a person types while someone else answers. A keyboard whose keys
+  // are a script's answers (plain mode) gives nothing, at once: every line
+  // of it is an answer of its own.
+  virtual std::optional<Key> KeyWithin(double /*seconds*/) { return std::nullopt; }
 };
 
 class Clock {

@@ -337,7 +337,7 @@ void Terminal::ShowPage(const Screen& page) {
 
 Key Terminal::ReadKey() {
   for (;;) {
-    const Key key = NextKey();
+    const Key key = *NextKey(-1);
     // The key that takes a notice away does nothing else.
     if (key.kind == KeyKind::kEnd || notice_.empty()) return key;
     notice_.clear();
@@ -345,12 +345,29 @@ Key Terminal::ReadKey() {
   }
 }
 
-Key Terminal::NextKey() {
+std::optional<Key> Terminal::KeyWithin(double seconds) {
+  const int ms = seconds > 0 ? static_cast<int>(seconds * 1000) : 0;
+  timeout(ms);
+  const std::optional<Key> key = NextKey(ms);
+  timeout(-1);
+  if (!key || key->kind == KeyKind::kEnd || notice_.empty()) return key;
+  // The key that takes a notice away does nothing else.
+  notice_.clear();
+  ShowCells();
+  return std::nullopt;
+}
+
+std::optional<Key> Terminal::NextKey(int timeoutMs) {
   int errors = 0;
   for (;;) {
     wint_t ch = 0;
     const int rc = get_wch(&ch);
     if (rc == ERR) {
+      // No key in time; while the screen does not fit, the game waits on.
+      if (timeoutMs >= 0) {
+        if (fits_) return std::nullopt;
+        continue;
+      }
       // A terminal that has gone away gives errors at once, again and again.
       if (errno != EINTR && ++errors >= kMaxReadErrors) return Key{KeyKind::kEnd, 0};
       continue;

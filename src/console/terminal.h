@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,7 @@ class Terminal : public Display, public Keyboard {
   void ShowPage(const Screen& page) override;
   void Notice(std::string_view text) override;
   Key ReadKey() override;
+  std::optional<Key> KeyWithin(double seconds) override;
 
  private:
   Terminal() = default;
@@ -39,7 +41,8 @@ class Terminal : public Display, public Keyboard {
   void ShowCells();
   void ShowKeyLine();
   void ShowNoticeBox();
-  Key NextKey();
+  // Blocks with `timeoutMs` -1; else nothing when no key came in time.
+  std::optional<Key> NextKey(int timeoutMs);
   void CheckSize();
   bool FollowResize();
   void TakeNewSize();

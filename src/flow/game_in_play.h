@@ -42,6 +42,9 @@ struct RecordsPhase {
 struct GameInPlay : Game {
   OwnSave save;
   RecordsPhase records;
+  // How many of the last seats computer traders play (--computers). The
+  // tables are people's: a game of computers only enters no record file.
+  int computerSeats = 0;
 };
 
 }  // namespace tickerhouse
