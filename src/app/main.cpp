@@ -68,7 +68,6 @@ int Run(int argc, char** argv) {
                  o.dataDir.empty() ? "." : o.dataDir.c_str(), folder.reason().c_str());
     return kStatusUsage;
   }
-  RemoveDeadTemporaries(store, o.dataDir);
 
 #ifdef __EMSCRIPTEN__
   WebClock clock;

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "base/status.h"
+#include "store/store.h"
 
 namespace tickerhouse {
 
@@ -13,6 +14,14 @@ struct Game;
 struct GameInPlay;
 
 inline constexpr const char* kSavedGameFile = "TICKR4.SAV";
+// A save's lock, index file, and the result of its game still to be entered
+// stand beside it under its name with these endings.
+inline constexpr const char* kLockSuffix = ".lock";
+inline constexpr const char* kIndexSuffix = ".idx";
+inline constexpr const char* kResultSuffix = ".result";
+// A save's lock is taken at once or not at all, never through a link, and
+// goes with the file.
+inline constexpr LockOptions kSaveLock{.wait = false, .followLinks = false, .removeAfter = true};
 
 enum class ResumeChoice { kAsk, kResume, kNew };
 
@@ -20,6 +29,9 @@ enum class ResumeChoice { kAsk, kResume, kNew };
 // none yet takes the first name no other game holds). It shows nothing; a
 // save that fails is told at once in a notice over the screen.
 void AutosaveGame(GameInPlay& g);
+// Gives the game a save name of its own if it has none yet (the first no
+// other game holds); false when none can be had.
+bool ClaimSaveName(GameInPlay& g);
 // Removes the game's save (its records stand now).
 void RemoveSavedGame(GameInPlay& g);
 // Lets the save go for other games (the game is over).
