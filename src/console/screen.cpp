@@ -1,5 +1,7 @@
 #include "console/screen.h"
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "base/number_text.h"
@@ -18,8 +20,8 @@ void ScrollFlowRows(Screen& s) {
   for (int r = 1; r < kFlowRows; ++r) {
     for (int c = 1; c <= kScreenCols; ++c) CellAt(s, r, c) = CellAt(s, r + 1, c);
   }
-  for (int c = 1; c <= kScreenCols; ++c)
-    CellAt(s, kFlowRows, c) = Cell{' ', static_cast<unsigned char>(s.colour)};
+  const Cell blank{' ', static_cast<unsigned char>(s.colour)};
+  for (int c = 1; c <= kScreenCols; ++c) CellAt(s, kFlowRows, c) = blank;
   s.row = kFlowRows;
   ++s.scrolls;
 }
@@ -47,9 +49,10 @@ void ShowNotice(Console& con, std::string_view text) {
 
 void ClearScreen(Console& con) {
   Screen& s = con.screen;
-  for (auto& row : s.cells) {
-    for (Cell& cell : row) cell = Cell{' ', static_cast<unsigned char>(s.colour)};
-  }
+  // Every row becomes a row of blanks in the current colour.
+  Cell blanks[kScreenCols];
+  for (Cell& cell : blanks) cell = Cell{' ', static_cast<unsigned char>(s.colour)};
+  for (auto& row : s.cells) std::copy(std::begin(blanks), std::end(blanks), row);
   s.row = 1;
   s.col = 1;
 }
@@ -68,9 +71,9 @@ void Locate(Console& con, int row, int col) {
 // cursor goes on at the next row.
 void WriteRaw(Console& con, std::string_view text) {
   Screen& s = con.screen;
+  const auto colour = static_cast<unsigned char>(s.colour);
   for (char ch : text) {
-    CellAt(s, s.row, s.col) =
-        Cell{static_cast<unsigned char>(ch), static_cast<unsigned char>(s.colour)};
+    CellAt(s, s.row, s.col) = Cell{static_cast<unsigned char>(ch), colour};
     if (s.col == kScreenCols) {
       NextRow(s);
     } else {
