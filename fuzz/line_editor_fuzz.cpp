@@ -48,7 +48,7 @@ class BytesKeyboard : public Keyboard {
 
 class FullPages : public PageSource {
  public:
-  bool DrawPage(KeyKind key, int number, Screen& page) override {
+  bool WritePage(KeyKind key, int number, Screen& page) override {
     if (number > (key == KeyKind::kHelp ? 2 : 1)) return false;
     for (auto& row : page.cells)
       for (Cell& cell : row)

@@ -1,5 +1,5 @@
 // Screens draw the state as it stands and change none of it: whatever a
-// screen shows is worked out before it is drawn.
+// screen shows is worked out before it is shown.
 #include <gtest/gtest.h>
 
 #include <functional>

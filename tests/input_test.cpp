@@ -134,7 +134,7 @@ TEST_F(InputFixture, TextAndNumberRulesApply) {
 // Pages whose first cell names the page: "H" and "I" the help's two, "C"
 // the chart's one.
 struct LetterPages : PageSource {
-  bool DrawPage(KeyKind key, int number, Screen& page) override {
+  bool WritePage(KeyKind key, int number, Screen& page) override {
     if (number > (key == KeyKind::kHelp ? 2 : 1)) return false;
     page.cells[0][0].ch = key == KeyKind::kHelp ? static_cast<unsigned char>('G' + number) : 'C';
     return true;

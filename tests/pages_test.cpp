@@ -72,7 +72,7 @@ TEST(HelpPage, TwoPagesAboveRow25EachNamingItsKeys) {
   };
   for (const Case& c : cases) {
     Screen page;
-    ASSERT_TRUE(DrawHelpPage(c.number, page));
+    ASSERT_TRUE(WriteHelpPage(c.number, page));
     EXPECT_EQ(Row(page, 1), "How to play Tickerhouse   page " + std::to_string(c.number) + " of 2");
     EXPECT_EQ(Row(page, 24), c.keys);
     EXPECT_EQ(Row(page, 25), "") << "row 25 is the terminal's";
@@ -83,16 +83,16 @@ TEST(HelpPage, TwoPagesAboveRow25EachNamingItsKeys) {
         EXPECT_FALSE(page.cells[row - 1][col - 1].ch != ' ' &&
                      ShowsBlank(page.cells[row - 1][col - 1]))
             << "page " << c.number << " row " << row << " column " << col
-            << " is drawn black on black";
+            << " is shown black on black";
   }
   Screen page;
-  EXPECT_FALSE(DrawHelpPage(0, page));
-  EXPECT_FALSE(DrawHelpPage(3, page));
+  EXPECT_FALSE(WriteHelpPage(0, page));
+  EXPECT_FALSE(WriteHelpPage(3, page));
 }
 
 TEST(MarketChart, ADayABarOnItsScale) {
   Screen page;
-  DrawMarketChart({5000, 5100, 4900}, page);
+  WriteMarketChart({5000, 5100, 4900}, page);
   EXPECT_EQ(Row(page, 1), "Market index (FTSE) at the end of each day");
   // Three columns a day; the scale's ends are the lowest and highest index.
   EXPECT_EQ(RowText(page, 3).substr(0, 9), "    5100\xB3");
@@ -146,7 +146,7 @@ TEST(MarketChart, DividendDaysMarkedUnderTheAxis) {
     std::vector<float> history(c.days, 5000.0f);
     history.back() = 5012.0f;
     Screen page;
-    DrawMarketChart(history, page);
+    WriteMarketChart(history, page);
     const std::string axis = RowText(page, 21);
     std::vector<int> marked;
     for (int col = 10; col <= 79; ++col) {
@@ -171,7 +171,7 @@ TEST(MarketChart, ALongGameIsAveragedToFit) {
   std::vector<float> history;
   for (int day = 0; day <= 700; ++day) history.push_back(1000.0f + day);
   Screen page;
-  DrawMarketChart(history, page);
+  WriteMarketChart(history, page);
   EXPECT_EQ(Row(page, 1), "Market index (FTSE) at the end of each day; a column averages 11 days");
   // 64 columns of 11 days (the last of 8): the first averages days 0 to 10,
   // the last days 693 to 700.
@@ -203,7 +203,7 @@ TEST(MarketChart, FlatOrDamagedHistories) {
   };
   for (const Case& c : cases) {
     Screen page;
-    DrawMarketChart(c.history, page);
+    WriteMarketChart(c.history, page);
     EXPECT_EQ(RowText(page, 3).substr(0, 8), c.top);
     EXPECT_EQ(RowText(page, 20).substr(0, 8), c.bottom);
     const int width = static_cast<int>(70 / c.history.size() < 3 ? 70 / c.history.size() : 3);
@@ -211,28 +211,28 @@ TEST(MarketChart, FlatOrDamagedHistories) {
       EXPECT_EQ(BarAt(page, 10 + width * static_cast<int>(d)).halves, c.halves[d]) << d;
   }
   Screen page;
-  DrawMarketChart({NAN}, page);
+  WriteMarketChart({NAN}, page);
   EXPECT_EQ(Row(page, 3), std::string(9, ' ') + "No index yet.");
-  DrawMarketChart({}, page);
+  WriteMarketChart({}, page);
   EXPECT_EQ(Row(page, 1), "Market index (FTSE) at the end of each day");
 }
 
 // The pages read the game and change nothing of it.
-TEST(GamePages, DrawTheGamesIndexAndChangeNothing) {
+TEST(GamePages, WriteTheGamesIndexAndChangeNothing) {
   TestGame t;
   t.state().indexHistory = {5000, 5100, 4900};
   const GameState before = t.state();
   GamePages pages(t.state());
   Screen page;
-  ASSERT_TRUE(pages.DrawPage(KeyKind::kChart, 1, page));
+  ASSERT_TRUE(pages.WritePage(KeyKind::kChart, 1, page));
   EXPECT_EQ(Row(page, 22).substr(9), "start  end of day 2: FTSE 4900");
-  EXPECT_FALSE(pages.DrawPage(KeyKind::kChart, 2, page));
-  ASSERT_TRUE(pages.DrawPage(KeyKind::kHelp, 1, page));
+  EXPECT_FALSE(pages.WritePage(KeyKind::kChart, 2, page));
+  ASSERT_TRUE(pages.WritePage(KeyKind::kHelp, 1, page));
   EXPECT_EQ(Row(page, 1), "How to play Tickerhouse   page 1 of 2");
-  ASSERT_TRUE(pages.DrawPage(KeyKind::kHelp, 2, page));
+  ASSERT_TRUE(pages.WritePage(KeyKind::kHelp, 2, page));
   EXPECT_EQ(Row(page, 1), "How to play Tickerhouse   page 2 of 2");
-  EXPECT_FALSE(pages.DrawPage(KeyKind::kHelp, 3, page));
-  EXPECT_FALSE(pages.DrawPage(KeyKind::kEnter, 1, page));
+  EXPECT_FALSE(pages.WritePage(KeyKind::kHelp, 3, page));
+  EXPECT_FALSE(pages.WritePage(KeyKind::kEnter, 1, page));
   EXPECT_EQ(t.state().indexHistory, before.indexHistory);
   EXPECT_EQ(t.scripted.draws, 0);
 }
@@ -253,7 +253,7 @@ TEST(GamePages, TheChartEndsAtTheFloorsFtse) {
   const std::string heading = Row(t.con().screen, 1);
   ASSERT_NE(heading.find("Day  11 . FTSE  5123.4"), std::string::npos) << heading;
   Screen page;
-  GamePages(t.state()).DrawPage(KeyKind::kChart, 1, page);
+  GamePages(t.state()).WritePage(KeyKind::kChart, 1, page);
   EXPECT_NE(Row(page, 22).find("end of day 10: FTSE 5123.4"), std::string::npos) << Row(page, 22);
 }
 

@@ -207,7 +207,7 @@ TEST_F(ProgramTest, EachRunAppendsToTheScreenLogAfterItsHeader) {
   EXPECT_NE(added.find("> 1\n"), std::string::npos);
 }
 
-// Empty slots are drawn black on black: a player sees nothing there, and
+// Empty slots are written black on black: a player sees nothing there, and
 // neither does plain output (the screen log keeps their glyphs).
 TEST_F(ProgramTest, PlainOutputShowsNoLineForAnEmptySlot) {
   const RunResult r = Start("--seed 7 --plain --no-delay", "2\nAnn\nBob\n");

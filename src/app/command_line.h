@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "app/exit_status.h"
+
 namespace tickerhouse {
 
 struct Options {
@@ -18,17 +20,16 @@ struct Options {
   bool noColour = false;
   bool resume = false;   // go on with the saved game without asking
   bool newGame = false;  // start afresh without asking
+  int computers = 0;     // the last seats, typed by computer traders (0 to 6)
 };
 
 struct CommandLineResult {
   bool run = false;  // false: print `out` and `err`, then exit with `status`
-  int status = 0;
+  int status = kStatusDone;
   std::string out;  // for standard output (help, version)
   std::string err;  // for standard error (a usage error)
   Options options;
 };
-
-inline constexpr int kUsageStatus = 2;
 
 // `args` are the arguments after the program name. Without --data-dir, the
 // data folder is `dataDirFromEnvironment` (TICKERHOUSE_DATA_DIR) when that

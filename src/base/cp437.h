@@ -13,7 +13,7 @@ inline constexpr const char* kPound = "\x9C";
 // The character a code stands for in text (files): codes 0..127 are ASCII,
 // 128..255 the upper half (156 is U+00A3).
 char32_t Cp437ToUnicode(unsigned char code);
-// The glyph a cell shows: like Cp437ToUnicode, but 1..31 and 127 draw as
+// The glyph a cell shows: like Cp437ToUnicode, but 1..31 and 127 show as
 // their pictures (27 is U+2190) and 0 as a blank, so no cell is a control.
 char32_t Cp437Glyph(unsigned char code);
 // The code of a character, or -1 when code page 437 lacks it.

@@ -10,7 +10,7 @@ namespace tickerhouse {
 
 // (curses defines OK as a macro: a file that includes curses includes this
 // first, and writes Status() for OK after it.)
-class Status {
+class [[nodiscard]] Status {
  public:
   Status() = default;
   static Status OK() { return Status(); }

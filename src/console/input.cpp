@@ -24,7 +24,7 @@ void UnTypeAt(Console& con, int startRow, int startCol, long startScrolls, int i
 // A display that failed stops the game at this answer.
 void CheckDisplays(Console& con) {
   for (const Display* d : con.displays) {
-    if (Status fault = d->Fault(); !fault.ok()) throw InputEnded(std::move(fault));
+    if (Status fault = d->Fault(); !fault.ok()) throw DisplayFailed(std::move(fault));
   }
 }
 
@@ -37,7 +37,7 @@ void ShowPages(Console& con, KeyKind kind) {
   if (con.pages == nullptr) return;
   int number = 1;
   Screen page;
-  if (!con.pages->DrawPage(kind, number, page)) return;
+  if (!con.pages->WritePage(kind, number, page)) return;
   for (;;) {
     for (Display* d : con.displays) d->ShowPage(page);
     // Keys until one closes the pages or turns to a page there is.
@@ -58,7 +58,7 @@ void ShowPages(Console& con, KeyKind kind) {
         continue;  // typing does nothing on a page
       }
       Screen next;
-      if (to < 1 || !con.pages->DrawPage(toKind, to, next)) continue;
+      if (to < 1 || !con.pages->WritePage(toKind, to, next)) continue;
       kind = toKind;
       number = to;
       page = next;

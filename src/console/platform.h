@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -37,6 +38,11 @@ class Keyboard {
   virtual ~Keyboard() = default;
   // Blocks until the next key. Returns kEnd, again and again, once input ends.
   virtual Key ReadKey() = 0;
+  // A key typed within `seconds` (0: one already typed), or nothing. For the
+  // keys a person types while someone else answers. A keyboard whose keys
+  // are a script's answers (plain mode) gives nothing, at once: every line
+  // of it is an answer of its own.
+  virtual std::optional<Key> KeyWithin(double /*seconds*/) { return std::nullopt; }
 };
 
 class Clock {
@@ -80,16 +86,16 @@ class Display {
   virtual void ShowPage(const Screen&) {}
 };
 
-// The pages a key shows over the game at any prompt. The game draws them,
+// The pages a key shows over the game at any prompt. The game writes them,
 // each on a screen of its own, so the game's screen stays as it is; the
 // console only shows them.
 class PageSource {
  public:
   virtual ~PageSource() = default;
-  // Draws page `number` (1 = the first) of what `key` (kHelp or kChart)
+  // Writes page `number` (1 = the first) of what `key` (kHelp or kChart)
   // opens; false when there is no such page. Must change nothing of the
   // game and make no random draw.
-  virtual bool DrawPage(KeyKind key, int number, Screen& page) = 0;
+  virtual bool WritePage(KeyKind key, int number, Screen& page) = 0;
 };
 
 }  // namespace tickerhouse

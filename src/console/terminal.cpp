@@ -193,7 +193,7 @@ Status Terminal::Open(bool noColour, std::unique_ptr<Terminal>* opened) {
 
   erase();
   t->CheckSize();
-  t->DrawCells();
+  t->ShowCells();
   *opened = std::move(t);
   return Status();  // OK (curses defines OK as a macro)
 }
@@ -289,7 +289,7 @@ void Terminal::CheckSize() {
 
 // Row 25 is never written by the game; a terminal that has it shows the
 // keys there instead.
-void Terminal::DrawKeyLine() {
+void Terminal::ShowKeyLine() {
   if (LINES <= kFlowRows) return;
   attrset((colour_ ? COLOR_PAIR(8) : 0) | A_DIM);
   mvaddstr(kFlowRows, 0, kKeyLine);
@@ -297,7 +297,7 @@ void Terminal::DrawKeyLine() {
   attrset(A_NORMAL);
 }
 
-void Terminal::DrawCells() {
+void Terminal::ShowCells() {
   if (!fits_) return;
   const Screen& s = onPage_ ? page_ : shown_;
   for (int r = 0; r < kFlowRows; ++r) {
@@ -322,9 +322,9 @@ void Terminal::DrawCells() {
       mvadd_wch(r, c, &cc);
     }
   }
-  DrawKeyLine();
+  ShowKeyLine();
   if (!notice_.empty()) {
-    DrawNotice();
+    ShowNoticeBox();
   } else if (onPage_) {
     curs_set(0);
   } else {
@@ -335,7 +335,7 @@ void Terminal::DrawCells() {
 }
 
 // A band across the middle of the screen, the message broken between words.
-void Terminal::DrawNotice() {
+void Terminal::ShowNoticeBox() {
   std::vector<std::string> rows;
   std::string row;
   std::size_t start = 0;
@@ -367,7 +367,7 @@ void Terminal::DrawNotice() {
 
 void Terminal::Notice(std::string_view text) {
   notice_ = text.empty() ? " " : std::string(text);
-  if (!FollowResize()) DrawCells();
+  if (!FollowResize()) ShowCells();
 }
 
 // The one way a new size is taken, whether curses reported it or a draw
@@ -379,13 +379,13 @@ void Terminal::TakeNewSize() {
   if (!fits_) return;
   clearok(curscr, TRUE);
   if (!fitted) erase();
-  DrawCells();
+  ShowCells();
 }
 
 // Curses learns of a new size only when keys are read; a resize during a
 // delay is taken here, so a terminal made too small shows the notice at once
 // rather than a screen cut off. True when the size was new (and the screen
-// drawn for it).
+// written for it).
 bool Terminal::FollowResize() {
   winsize ws{};
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0 || ws.ws_col == 0) return false;
@@ -395,34 +395,51 @@ bool Terminal::FollowResize() {
   return true;
 }
 
-void Terminal::Draw(const Screen& s) {
+void Terminal::Show(const Screen& s) {
   shown_ = s;
   onPage_ = false;
-  if (!FollowResize()) DrawCells();
+  if (!FollowResize()) ShowCells();
 }
 
 void Terminal::ShowPage(const Screen& page) {
   page_ = page;
   onPage_ = true;
-  if (!FollowResize()) DrawCells();
+  if (!FollowResize()) ShowCells();
 }
 
 Key Terminal::ReadKey() {
   for (;;) {
-    const Key key = NextKey();
+    const Key key = *NextKey(-1);
     // The key that takes a notice away does nothing else.
     if (key.kind == KeyKind::kEnd || notice_.empty()) return key;
     notice_.clear();
-    DrawCells();
+    ShowCells();
   }
 }
 
-Key Terminal::NextKey() {
+std::optional<Key> Terminal::KeyWithin(double seconds) {
+  const int ms = seconds > 0 ? static_cast<int>(seconds * 1000) : 0;
+  timeout(ms);
+  const std::optional<Key> key = NextKey(ms);
+  timeout(-1);
+  if (!key || key->kind == KeyKind::kEnd || notice_.empty()) return key;
+  // The key that takes a notice away does nothing else.
+  notice_.clear();
+  ShowCells();
+  return std::nullopt;
+}
+
+std::optional<Key> Terminal::NextKey(int timeoutMs) {
   int errors = 0;
   for (;;) {
     wint_t ch = 0;
     const int rc = get_wch(&ch);
     if (rc == ERR) {
+      // No key in time; while the screen does not fit, the game waits on.
+      if (timeoutMs >= 0) {
+        if (fits_) return std::nullopt;
+        continue;
+      }
       // A terminal that has gone away gives errors at once, again and again.
       if (errno != EINTR && ++errors >= kMaxReadErrors) return Key{KeyKind::kEnd, 0};
       continue;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,20 +27,22 @@ class Terminal : public Display, public Keyboard {
   // Gives the terminal back as it was. Safe to call twice.
   void Close();
 
-  void BeforeAnswer(const Screen& s) override { Draw(s); }
-  void Present(const Screen& s) override { Draw(s); }
-  void AfterAnswer(const Screen& s, std::string_view) override { Draw(s); }
+  void BeforeAnswer(const Screen& s) override { Show(s); }
+  void Present(const Screen& s) override { Show(s); }
+  void AfterAnswer(const Screen& s, std::string_view) override { Show(s); }
   void ShowPage(const Screen& page) override;
   void Notice(std::string_view text) override;
   Key ReadKey() override;
+  std::optional<Key> KeyWithin(double seconds) override;
 
  private:
   Terminal() = default;
-  void Draw(const Screen& s);
-  void DrawCells();
-  void DrawKeyLine();
-  void DrawNotice();
-  Key NextKey();
+  void Show(const Screen& s);
+  void ShowCells();
+  void ShowKeyLine();
+  void ShowNoticeBox();
+  // Blocks with `timeoutMs` -1; else nothing when no key came in time.
+  std::optional<Key> NextKey(int timeoutMs);
   void CheckSize();
   bool FollowResize();
   void TakeNewSize();

@@ -19,14 +19,13 @@ struct PageLine {
   const char* text;  // code page 437
 };
 
-constexpr int kTitleColour = kYellow;
-constexpr int kTextColour = kLightGrey;
+constexpr int kPageTitleColour = kYellow;
 constexpr int kKeysColour = kLightCyan;
 
 // The help's pages, each from row 1 to at most row 23 (row 24 names the
 // page's keys); no row is wider than the screen.
 constexpr PageLine kHelpFirst[] = {
-    {kTitleColour, "How to play Tickerhouse   page 1 of 2"},
+    {kPageTitleColour, "How to play Tickerhouse   page 1 of 2"},
     {kTextColour, ""},
     {kTextColour, "The trading floor: each slot's line shows its number, name, share price in"},
     {kTextColour, "pence and the dividend it pays per share; on a dividend day also its yield,"},
@@ -52,7 +51,7 @@ constexpr PageLine kHelpFirst[] = {
 };
 
 constexpr PageLine kHelpSecond[] = {
-    {kTitleColour, "How to play Tickerhouse   page 2 of 2"},
+    {kPageTitleColour, "How to play Tickerhouse   page 2 of 2"},
     {kTextColour, ""},
     {kTextColour, "Dividends are paid every fourth day (days 4, 8, 12, ...), after that day's"},
     {kTextColour, "news: each share held earns its slot's dividend, paid in cash."},
@@ -141,7 +140,7 @@ std::string RightAligned(const std::string& text, int width) {
 
 }  // namespace
 
-bool DrawHelpPage(int number, Screen& page) {
+bool WriteHelpPage(int number, Screen& page) {
   if (number < 1 || number > kHelpPageCount) return false;
   const HelpSheet& sheet = kHelpSheets[number - 1];
   Console con;
@@ -149,12 +148,12 @@ bool DrawHelpPage(int number, Screen& page) {
   for (std::size_t i = 0; i < sheet.count; ++i) {
     Put(con, static_cast<int>(i) + 1, 1, sheet.lines[i].colour, sheet.lines[i].text);
   }
-  Put(con, kFlowRows, 1, kTitleColour, sheet.keys);
+  Put(con, kFlowRows, 1, kPageTitleColour, sheet.keys);
   page = con.screen;
   return true;
 }
 
-void DrawMarketChart(const std::vector<float>& history, Screen& page) {
+void WriteMarketChart(const std::vector<float>& history, Screen& page) {
   Console con;
   ClearScreen(con);
   const int days = static_cast<int>(history.size());
@@ -171,7 +170,7 @@ void DrawMarketChart(const std::vector<float>& history, Screen& page) {
     double sum = 0;
     int count = 0;
     for (int d = c * perColumn; d < std::min(days, (c + 1) * perColumn); ++d) {
-      if (!std::isfinite(history[d])) continue;  // a damaged day draws nothing
+      if (!std::isfinite(history[d])) continue;  // a damaged day shows nothing
       sum += history[d];
       ++count;
     }
@@ -185,8 +184,8 @@ void DrawMarketChart(const std::vector<float>& history, Screen& page) {
   // the trading floor shows.
   std::string title = "Market index (FTSE) at the end of each day";
   if (perColumn > 1) title += "; a column averages " + std::to_string(perColumn) + " days";
-  Put(con, 1, 1, kTitleColour, title);
-  Put(con, kFlowRows, 1, kTitleColour, "Esc, Enter or F2: back to the game   F1 or Tab: help");
+  Put(con, 1, 1, kPageTitleColour, title);
+  Put(con, kFlowRows, 1, kPageTitleColour, "Esc, Enter or F2: back to the game   F1 or Tab: help");
   if (!(lo <= hi)) {
     Put(con, kTopRow, kFirstBarCol, kTextColour, "No index yet.");
     page = con.screen;
@@ -262,10 +261,10 @@ void DrawMarketChart(const std::vector<float>& history, Screen& page) {
   page = con.screen;
 }
 
-bool GamePages::DrawPage(KeyKind key, int number, Screen& page) {
-  if (key == KeyKind::kHelp) return DrawHelpPage(number, page);
+bool GamePages::WritePage(KeyKind key, int number, Screen& page) {
+  if (key == KeyKind::kHelp) return WriteHelpPage(number, page);
   if (key == KeyKind::kChart && number == 1) {
-    DrawMarketChart(state_.indexHistory, page);
+    WriteMarketChart(state_.indexHistory, page);
     return true;
   }
   return false;
