@@ -16,6 +16,7 @@
 #include "records/high_scores.h"
 #include "records/stats_book.h"
 #include "store/record_file.h"
+#include "support/faulty_store.h"
 #include "support/temp_folder.h"
 #include "support/test_game.h"
 
@@ -241,14 +242,12 @@ TEST(EndOfGame, TablesShownAreReadBackFromTheirFiles) {
 }
 
 // Refuses to create any file, as a folder without write permission does.
-class ReadOnlyFolder : public FileOps {
- public:
-  int Open(const char* path, int flags, int mode) override {
-    if ((flags & O_CREAT) != 0) {
-      errno = EACCES;
-      return -1;
-    }
-    return FileOps::Open(path, flags, mode);
+struct ReadOnlyFolder : FaultyStore {
+  ReadOnlyFolder() {
+    fault = [](std::string_view op, const std::string&) {
+      const bool creates = op == "create" || op == "lock";
+      return creates ? Status::Error(std::strerror(EACCES)) : Status::OK();
+    };
   }
 };
 
@@ -260,7 +259,7 @@ TEST(EndOfGame, FolderThatCannotBeWrittenKeepsTheOldFilesAndGoesOn) {
   PutBytes(e.Path("TICKR428.TXT"), table);
   PutBytes(e.Path("TICKR4.TK4"), book);
   ReadOnlyFolder ops;
-  e.t.game.fileOps = &ops;
+  e.t.game.store = &ops;
   e.AddPlayer("Ann", 12346);
   e.t.state().day = 28;
   e.Answers(4);
@@ -287,7 +286,7 @@ TEST(EndOfGame, FolderThatCannotBeWrittenKeepsTheOldFilesAndGoesOn) {
 TEST(EndOfGame, SaveFailureMessageIsLightRed) {
   Ending e;
   ReadOnlyFolder ops;
-  e.t.game.fileOps = &ops;
+  e.t.game.store = &ops;
   e.AddPlayer("Ann", 12346);
   e.t.state().day = 12;
   EXPECT_THROW(EndOfGame(e.t.game), InputEnded);  // stops at the first pause

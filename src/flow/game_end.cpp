@@ -7,6 +7,7 @@
 #include "flow/saved_game.h"
 #include "records/end_of_game.h"
 #include "records/stats_book.h"
+#include "store/held_lock.h"
 #include "store/record_file.h"
 
 namespace tickerhouse {
@@ -29,12 +30,14 @@ void WriteGameRecords(GameInPlay& g) {
   }
   // While another game writes its records this one waits, and an ending
   // signal still ends it (its save stays, to be continued).
-  FolderLock lock;
+  // The lock file may be a link, and goes with the lock.
+  HeldLock lock;
   // Dropped, as it always was: without the lock (a folder that cannot be
   // written) the saves below fail and say so themselves. A lock that fails
   // for another reason lets the records be written unguarded; that is to
   // be mended with the records phase itself.
-  static_cast<void>(lock.Lock(g.fileOps, g.dataDir));
+  static_cast<void>(lock.Hold(*g.store, FolderFile(g.dataDir, kLockFile),
+                              LockOptions{.wait = true, .followLinks = true, .removeAfter = true}));
   // From here a signal waits until the last file stands and the save is
   // gone; the signals are let go before the lock.
   const SignalsHeld held;

@@ -77,6 +77,7 @@ float DrawFor(int k, int n) {
 TestGame::TestGame(bool realRandom, std::uint32_t seed) {
   game.state = CreateGameState();
   game.console.keyboard = &keyboard;
+  game.store = &realStore;
   game.console.clock = &clock;
   game.console.calendar = &calendar;
   if (realRandom) {
