@@ -136,7 +136,8 @@ int Run(int argc, char** argv) {
   // and type their answers between the person's.
   std::unique_ptr<TraderKeyboard> traders;
   if (o.computers > 0) {
-    traders = std::make_unique<TraderKeyboard>(*con.keyboard, clock, o.computers, o.noDelay);
+    traders =
+        std::make_unique<TraderKeyboard>(*con.keyboard, clock, g->seed, o.computers, o.noDelay);
     con.keyboard = traders.get();
     con.displays.push_back(traders.get());
     g->computerSeats = o.computers;
