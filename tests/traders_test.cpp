@@ -50,7 +50,7 @@ class Answers : public Display {
 
 class OnePage : public PageSource {
  public:
-  bool WritePage(KeyKind, Screen&) override { return true; }
+  bool WritePage(KeyKind, int number, Screen&) override { return number == 1; }
 };
 
 // A trading day of Ann (the person, seat 1) and one computer (seat 2):

@@ -64,8 +64,7 @@ int Run(int argc, char** argv) {
   RealStore store;
   // A mistyped folder must not cost a whole game: it is refused at once.
   if (const Status folder = CheckDataFolder(store, o.dataDir); !folder.ok()) {
-    std::fprintf(stderr, "tickerhouse: cannot use the data folder %s: %s\n",
-                 o.dataDir.empty() ? "." : o.dataDir.c_str(), folder.reason().c_str());
+    std::fputs(DataFolderMessage(o, folder.reason()).c_str(), stderr);
     return kStatusUsage;
   }
   RemoveDeadTemporaries(store, o.dataDir);
