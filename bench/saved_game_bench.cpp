@@ -38,7 +38,7 @@ struct LongGame {
     while (s.day < days) NextDay();
   }
   ~LongGame() {
-    ReleaseSavedGame(game);
+    game.save.lock.Release();  // as the game's process ending would
     std::error_code error;
     std::filesystem::remove_all(folder, error);
   }

@@ -50,7 +50,7 @@ class Answers : public Display {
 
 class OnePage : public PageSource {
  public:
-  bool WritePage(KeyKind, Screen&) override { return true; }
+  bool WritePage(KeyKind, int number, Screen&) override { return number == 1; }
 };
 
 // A trading day of Ann (the person, seat 1) and one computer (seat 2):
@@ -61,7 +61,7 @@ struct Day {
   Answers answers;
   TraderKeyboard traders;
 
-  explicit Day(bool noDelay = true) : t(true), traders(person, t.clock, 1, noDelay) {
+  explicit Day(bool noDelay = true) : t(true), traders(person, t.clock, t.game.seed, 1, noDelay) {
     t.LoadBuiltInData();
     GameState& s = t.state();
     s.numPlayers = 2;
@@ -210,7 +210,7 @@ TEST(Traders, WhoRegisters) {
     PersonKeys person;
     for (const std::string& line : r.personLines) person.lines.AddLine(line);
     person.lines.AddLine("the person's");
-    TraderKeyboard traders(person, t.clock, r.computers, true);
+    TraderKeyboard traders(person, t.clock, t.game.seed, r.computers, true);
     t.con().keyboard = &traders;
     t.con().displays = {&traders};
     StartUp(t.game, 11);
@@ -300,7 +300,8 @@ TEST(Traders, Strategy) {
     floor.cash = c.cash;
     floor.holdings[1][1] = c.held;
     for (int s = 1; s <= 3; ++s) floor.slots[s] = SlotView{true, "", c.prices[s], c.dividends[s]};
-    const TradePlan plan = ComputerTrade(floor, 1);
+    MersenneRandom own(1);
+    const TradePlan plan = ComputerTrade(floor, 1, own);
     EXPECT_EQ(plan.kind, c.expected.kind) << c.what;
     EXPECT_EQ(plan.slot, c.expected.slot) << c.what;
     EXPECT_EQ(plan.shares, c.expected.shares) << c.what;

@@ -30,6 +30,13 @@ bool ParseSeed(std::string_view text, std::uint32_t* seed) {
 
 }  // namespace
 
+std::string DataFolderMessage(const Options& options, const std::string& reason) {
+  return "tickerhouse: cannot use the data folder " +
+         (options.dataDir.empty() ? std::string(".") : options.dataDir) +
+         (options.dataDirFromEnvironment ? " (from TICKERHOUSE_DATA_DIR)" : "") + ": " + reason +
+         "\n";
+}
+
 std::string UsageText() {
   return "usage: tickerhouse [--seed N] [--data-dir DIR] [--screen-log FILE] [--plain]\n"
          "                   [--no-delay] [--no-color] [--resume | --new] [--computers K]\n"
@@ -105,7 +112,8 @@ std::string HelpText() {
          "  3    the screen log could no longer be written during the game\n"
          "  4    a record file could not be saved\n"
          "  70   an internal error of the program\n"
-         "  128+n  ended by signal n (130 for Ctrl-C, 143 for SIGTERM, 129 for SIGHUP)\n";
+         "  128+n  ended by signal n (130 for Ctrl-C, 131 for Ctrl-\\, 143 for SIGTERM,\n"
+         "         129 for SIGHUP)\n";
 }
 
 CommandLineResult ParseCommandLine(const std::vector<std::string>& args,
@@ -178,6 +186,7 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args,
   if (o.resume && o.newGame) return UsageError("--resume and --new cannot be used together");
   if (o.dataDir.empty() && dataDirFromEnvironment != nullptr && dataDirFromEnvironment[0] != '\0') {
     o.dataDir = dataDirFromEnvironment;
+    o.dataDirFromEnvironment = true;
   }
   return r;
 }

@@ -64,8 +64,7 @@ int Run(int argc, char** argv) {
   RealStore store;
   // A mistyped folder must not cost a whole game: it is refused at once.
   if (const Status folder = CheckDataFolder(store, o.dataDir); !folder.ok()) {
-    std::fprintf(stderr, "tickerhouse: cannot use the data folder %s: %s\n",
-                 o.dataDir.empty() ? "." : o.dataDir.c_str(), folder.reason().c_str());
+    std::fputs(DataFolderMessage(o, folder.reason()).c_str(), stderr);
     return kStatusUsage;
   }
 
@@ -136,7 +135,8 @@ int Run(int argc, char** argv) {
   // and type their answers between the person's.
   std::unique_ptr<TraderKeyboard> traders;
   if (o.computers > 0) {
-    traders = std::make_unique<TraderKeyboard>(*con.keyboard, clock, o.computers, o.noDelay);
+    traders =
+        std::make_unique<TraderKeyboard>(*con.keyboard, clock, g->seed, o.computers, o.noDelay);
     con.keyboard = traders.get();
     con.displays.push_back(traders.get());
     g->computerSeats = o.computers;

@@ -29,6 +29,10 @@ termios gSavedModes;
 char gResetStrings[512];
 std::size_t gResetLength = 0;
 volatile std::sig_atomic_t gTerminalOpen = 0;
+// What gives the window title back, while the game's title stands.
+char gTitleRestore[256];
+std::size_t gTitleRestoreLength = 0;
+volatile std::sig_atomic_t gTitleShown = 0;
 
 // The curses colour of each of the 8 dark PC colours (PC order is blue,
 // green, red in the low bits; curses has them the other way round).
@@ -51,6 +55,46 @@ void AppendTerminfo(const char* name) {
 bool HasString(const char* name) {
   const char* cap = tigetstr(name);
   return cap != nullptr && cap != reinterpret_cast<const char*>(-1) && cap[0] != '\0';
+}
+
+// Async-signal-safe.
+void WriteAll(const char* text, std::size_t length) {
+  std::size_t done = 0;
+  while (done < length) {
+    const ssize_t n = write(STDOUT_FILENO, text + done, length - done);
+    if (n <= 0 && errno != EINTR) break;
+    if (n > 0) done += static_cast<std::size_t>(n);
+  }
+}
+
+// Async-signal-safe: the first caller gives the title back, and only once.
+void RestoreTitle() {
+  if (!gTitleShown) return;
+  gTitleShown = 0;
+  WriteAll(gTitleRestore, gTitleRestoreLength);
+}
+
+std::string StringCap(const char* name) {
+  const char* cap = tigetstr(name);
+  return cap == nullptr || cap == reinterpret_cast<const char*>(-1) ? std::string() : cap;
+}
+
+// Shows the window title where the terminal's terminfo has a way to, and
+// keeps what gives it back for the way out.
+void ShowWindowTitle() {
+  std::string toStatus = StringCap("tsl");
+  // tsl takes the column to start at.
+  if (toStatus.find('%') != std::string::npos) {
+    const char* expanded = tiparm(toStatus.c_str(), 0);
+    toStatus = expanded != nullptr ? expanded : "";
+  }
+  const WindowTitle title = WindowTitleStrings(toStatus, StringCap("fsl"), StringCap("dsl"),
+                                               tigetflag("XT") > 0, kWindowTitle);
+  if (title.show.empty() || title.restore.size() > sizeof gTitleRestore) return;
+  std::memcpy(gTitleRestore, title.restore.data(), title.restore.size());
+  gTitleRestoreLength = title.restore.size();
+  gTitleShown = 1;
+  WriteAll(title.show.data(), title.show.size());
 }
 
 // Typed characters arrive in the locale's encoding: make it UTF-8, touching
@@ -77,16 +121,34 @@ Status TerminalUsable() {
 
 }  // namespace
 
-void RestoreTerminalFromSignal() {
-  if (!gTerminalOpen) return;
-  gTerminalOpen = 0;
-  ssize_t done = 0;
-  while (done < static_cast<ssize_t>(gResetLength)) {
-    const ssize_t n = write(STDOUT_FILENO, gResetStrings + done, gResetLength - done);
-    if (n <= 0 && errno != EINTR) break;
-    if (n > 0) done += n;
+WindowTitle WindowTitleStrings(const std::string& toStatus, const std::string& fromStatus,
+                               const std::string& disableStatus, bool xterm,
+                               std::string_view title) {
+  // xterm's title stack: the title from before comes back at the end.
+  static constexpr const char* kPushTitle = "\033[22;0t";
+  static constexpr const char* kPopTitle = "\033[23;0t";
+  WindowTitle strings;
+  if (!toStatus.empty() && !fromStatus.empty()) {
+    strings.show = (xterm ? kPushTitle : "") + toStatus + std::string(title) + fromStatus;
+    // Without the stack the old title is lost: an empty one is better than
+    // the game's left standing.
+    strings.restore = xterm                    ? kPopTitle
+                      : !disableStatus.empty() ? disableStatus
+                                               : toStatus + fromStatus;
+  } else if (xterm) {
+    strings.show = kPushTitle + ("\033]2;" + std::string(title)) + "\007";
+    strings.restore = kPopTitle;
   }
-  tcsetattr(STDIN_FILENO, TCSANOW, &gSavedModes);
+  return strings;
+}
+
+void RestoreTerminalFromSignal() {
+  if (gTerminalOpen) {
+    gTerminalOpen = 0;
+    WriteAll(gResetStrings, gResetLength);
+    tcsetattr(STDIN_FILENO, TCSANOW, &gSavedModes);
+  }
+  RestoreTitle();  // also while Close runs
 }
 
 Status Terminal::Open(bool noColour, std::unique_ptr<Terminal>* opened) {
@@ -127,10 +189,11 @@ Status Terminal::Open(bool noColour, std::unique_ptr<Terminal>* opened) {
   AppendTerminfo("rmkx");
   AppendTerminfo("rmcup");
   gTerminalOpen = 1;
+  ShowWindowTitle();
 
   erase();
   t->CheckSize();
-  t->ShowCells();
+  t->ShowFrame();
   *opened = std::move(t);
   return Status();  // OK (curses defines OK as a macro)
 }
@@ -143,6 +206,15 @@ void Terminal::Close() {
   if (curses_ == nullptr) return;
   gTerminalOpen = 0;
   endwin();
+  // No ending signal between the flag and the write, or the title could
+  // stay the game's.
+  sigset_t ending;
+  sigset_t before;
+  sigemptyset(&ending);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&ending, sig);
+  sigprocmask(SIG_BLOCK, &ending, &before);
+  RestoreTitle();
+  sigprocmask(SIG_SETMASK, &before, nullptr);
   delscreen(curses_);
   curses_ = nullptr;
 }
@@ -204,7 +276,9 @@ std::vector<std::string> SizeNoticeLines(int cols) {
 
 void Terminal::CheckSize() {
   fits_ = LINES >= kFlowRows && COLS >= kScreenCols;
-  if (fits_) return;
+}
+
+void Terminal::PutSizeNotice() {
   if (colour_) attrset(COLOR_PAIR(8));
   erase();
   const std::vector<std::string> rows = SizeNoticeLines(COLS);
@@ -212,6 +286,17 @@ void Terminal::CheckSize() {
     mvaddstr(r, 0, rows[r].c_str());
   }
   attrset(A_NORMAL);
+}
+
+// Every frame is put into curses' screen whole and sent by one refresh: the
+// size notice on a terminal too small, else the cells with the key line and
+// any notice over them.
+void Terminal::ShowFrame() {
+  if (fits_) {
+    PutScreen();
+  } else {
+    PutSizeNotice();
+  }
   refresh();
 }
 
@@ -225,8 +310,7 @@ void Terminal::ShowKeyLine() {
   attrset(A_NORMAL);
 }
 
-void Terminal::ShowCells() {
-  if (!fits_) return;
+void Terminal::PutScreen() {
   const Screen& s = onPage_ ? page_ : shown_;
   for (int r = 0; r < kFlowRows; ++r) {
     for (int c = 0; c < kScreenCols; ++c) {
@@ -259,7 +343,6 @@ void Terminal::ShowCells() {
     move(std::min(s.row, LINES) - 1, s.col - 1);
     curs_set(1);
   }
-  refresh();
 }
 
 // A band across the middle of the screen, the message broken between words.
@@ -295,7 +378,7 @@ void Terminal::ShowNoticeBox() {
 
 void Terminal::Notice(std::string_view text) {
   notice_ = text.empty() ? " " : std::string(text);
-  if (!FollowResize()) ShowCells();
+  if (!FollowResize()) ShowFrame();
 }
 
 // The one way a new size is taken, whether curses reported it or a draw
@@ -304,10 +387,11 @@ void Terminal::Notice(std::string_view text) {
 void Terminal::TakeNewSize() {
   const bool fitted = fits_;
   CheckSize();
-  if (!fits_) return;
-  clearok(curscr, TRUE);
-  if (!fitted) erase();
-  ShowCells();
+  if (fits_) {
+    clearok(curscr, TRUE);
+    if (!fitted) erase();
+  }
+  ShowFrame();
 }
 
 // Curses learns of a new size only when keys are read; a resize during a
@@ -326,13 +410,13 @@ bool Terminal::FollowResize() {
 void Terminal::Show(const Screen& s) {
   shown_ = s;
   onPage_ = false;
-  if (!FollowResize()) ShowCells();
+  if (!FollowResize()) ShowFrame();
 }
 
 void Terminal::ShowPage(const Screen& page) {
   page_ = page;
   onPage_ = true;
-  if (!FollowResize()) ShowCells();
+  if (!FollowResize()) ShowFrame();
 }
 
 Key Terminal::ReadKey() {
@@ -341,7 +425,7 @@ Key Terminal::ReadKey() {
     // The key that takes a notice away does nothing else.
     if (key.kind == KeyKind::kEnd || notice_.empty()) return key;
     notice_.clear();
-    ShowCells();
+    ShowFrame();
   }
 }
 
@@ -353,7 +437,7 @@ std::optional<Key> Terminal::KeyWithin(double seconds) {
   if (!key || key->kind == KeyKind::kEnd || notice_.empty()) return key;
   // The key that takes a notice away does nothing else.
   notice_.clear();
-  ShowCells();
+  ShowFrame();
   return std::nullopt;
 }
 
@@ -383,6 +467,8 @@ std::optional<Key> Terminal::NextKey(int timeoutMs) {
       if (ch == KEY_ENTER) return Key{KeyKind::kEnter, 0};
       if (ch == KEY_F(1)) return Key{KeyKind::kHelp, 0};
       if (ch == KEY_F(2)) return Key{KeyKind::kChart, 0};
+      if (ch == KEY_NPAGE) return Key{KeyKind::kPageDown, 0};
+      if (ch == KEY_PPAGE) return Key{KeyKind::kPageUp, 0};
       continue;
     }
     if (ch == '\n' || ch == '\r') return Key{KeyKind::kEnter, 0};

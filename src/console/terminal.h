@@ -38,7 +38,9 @@ class Terminal : public Display, public Keyboard {
  private:
   Terminal() = default;
   void Show(const Screen& s);
-  void ShowCells();
+  void ShowFrame();
+  void PutScreen();
+  void PutSizeNotice();
   void ShowKeyLine();
   void ShowNoticeBox();
   // Blocks with `timeoutMs` -1; else nothing when no key came in time.
@@ -57,13 +59,28 @@ class Terminal : public Display, public Keyboard {
   std::string notice_;  // shown over the cells until the next key
 };
 
-// Async-signal-safe: writes the terminal's saved reset strings and sets its
-// saved modes back. Does nothing when no terminal is open.
+// Async-signal-safe: writes the terminal's saved reset strings, sets its
+// saved modes back and gives the window title back. Does nothing when no
+// terminal is open.
 void RestoreTerminalFromSignal();
 
 inline constexpr const char* kSizeNotice = "Please make the terminal at least 80 x 24";
 // The terminal's own row 25, dim, when it has one.
 inline constexpr const char* kKeyLine = "F1 or Tab help   F2 chart";
+// The terminal's window title while the game runs: on 24 rows there is no
+// key line, and this tells a player where the rules are.
+inline constexpr const char* kWindowTitle = "Tickerhouse: F1 or Tab help, F2 chart";
+struct WindowTitle {
+  std::string show;     // sets the title (empty: the terminal has no way to)
+  std::string restore;  // gives it back at the end
+};
+// From the terminal's terminfo: tsl (its parameter filled in), fsl and dsl,
+// and whether XT says it speaks xterm's sequences. tsl ... fsl where the
+// terminal has them, else xterm's title sequence; with XT the old title is
+// pushed first and popped at the end.
+WindowTitle WindowTitleStrings(const std::string& toStatus, const std::string& fromStatus,
+                               const std::string& disableStatus, bool xterm,
+                               std::string_view title);
 // The rows of the size notice on a terminal `cols` wide: broken between
 // words, "80 x 24" kept whole where it fits; a word wider than the terminal
 // is cut.

@@ -31,9 +31,10 @@ void EndOfGame(GameInPlay& g) {
   FixResult(g);
   ShowResults(g);
   if (ComputersOnly(g)) {
+    // On the empty row below the last result, so that five results and
+    // the pause still fit without scrolling.
     Console& con = g.console;
     SetColour(con, kTextColour);
-    EndLine(con);
     PrintText(con, "A game of computers only: no record file is changed.");
     EndLine(con);
   }

@@ -241,7 +241,7 @@ void EnterGameResult(GameInPlay& g) {
     PrintText(con, "The result is kept for the next start.");
     EndLine(con);
     records.over = true;
-    ReleaseSavedGame(g);
+    g.save.lock.Release();
     return;
   }
   // From here a signal waits until the change stands or is given up; the
@@ -254,7 +254,7 @@ void EnterGameResult(GameInPlay& g) {
   records.over = true;
   // The game needs its save name no more; a result left pending is then
   // free for the next start to enter.
-  ReleaseSavedGame(g);
+  g.save.lock.Release();
 }
 
 void EnterPendingResults(GameInPlay& g, std::ostream& err) {

@@ -359,10 +359,6 @@ void RemoveSavedGame(GameInPlay& g) {
   g.save.written = false;
 }
 
-void ReleaseSavedGame(GameInPlay& g) {
-  g.save.lock.Release();
-}
-
 bool OfferSavedGame(GameInPlay& g, ResumeChoice choice) {
   std::vector<Offer> offers = UnheldSaves(g);
   int chosen = -1;

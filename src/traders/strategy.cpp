@@ -47,7 +47,7 @@ bool BuyBackComing(const SlotView& slot) {
   return slot.price > kBuyBackPrice && slot.dividend < kBuyBackDividend;
 }
 
-TradePlan ComputerTrade(const FloorView& floor, int seat) {
+TradePlan ComputerTrade(const FloorView& floor, int seat, RandomSource& own) {
   if (seat < 1 || seat > floor.players) return TradePlan{};
   const float* held = floor.holdings[seat];
   const SlotView* slots = floor.slots;
@@ -65,12 +65,22 @@ TradePlan ComputerTrade(const FloorView& floor, int seat) {
   // Cash is not left idle.
   const int best = BestSafeSlot(floor);
   if (best == 0) return TradePlan{};
-  int pick = best;
+  // Of the yields as good as the best, the one held least; of several held
+  // alike, one at random.
+  int pick = 0;
+  int alike = 0;
   for (int c = 1; c <= kFloorSlots; ++c) {
     if (!SafeToBuy(slots[c]) || SlotYield(slots[best]) - SlotYield(slots[c]) > kCloseYield) {
       continue;
     }
-    if (held[c] * slots[c].price < held[pick] * slots[pick].price) pick = c;
+    const double value = double(held[c]) * slots[c].price;
+    const double least = pick == 0 ? 0 : double(held[pick]) * slots[pick].price;
+    if (pick == 0 || value < least) {
+      pick = c;
+      alike = 1;
+    } else if (value == least && own.Unit() * float(++alike) < 1) {
+      pick = c;  // each of the alike ones with the same chance
+    }
   }
   const float shares = static_cast<float>(std::floor(double(floor.cash) / slots[pick].price));
   if (shares >= 1) return TradePlan{TradeKind::kBuy, pick, shares};

@@ -27,6 +27,16 @@ bool Ends(std::string_view text, std::string_view end) {
   return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
 }
 
+// The computers' own generator starts afresh each turn, from the game's
+// seed, the day and the seat (mixed, so that near seeds are far apart).
+std::uint32_t TurnSeed(std::uint32_t seed, int day, int seat) {
+  std::uint64_t x = (std::uint64_t{seed} << 20) ^ (std::uint64_t(day) << 3) ^ std::uint64_t(seat);
+  x += 0x9e3779b97f4a7c15ull;
+  x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ull;
+  x = (x ^ (x >> 27)) * 0x94d049bb133111ebull;
+  return static_cast<std::uint32_t>(x ^ (x >> 31));
+}
+
 std::string WholeNumber(float value) {
   return std::to_string(static_cast<long long>(std::floor(value)));
 }
@@ -44,10 +54,11 @@ std::deque<Key> TypedKeys(std::string_view line) {
   return keys;
 }
 
-TraderKeyboard::TraderKeyboard(Keyboard& person, Clock& clock, int computers, bool noDelay,
-                               TradeChooser choose)
+TraderKeyboard::TraderKeyboard(Keyboard& person, Clock& clock, const std::uint32_t& gameSeed,
+                               int computers, bool noDelay, TradeChooser choose)
     : person_(person),
       clock_(clock),
+      gameSeed_(gameSeed),
       computers_(std::clamp(computers, 0, kMaxComputers)),
       noDelay_(noDelay),
       choose_(std::move(choose)) {}
@@ -130,7 +141,10 @@ std::string TraderKeyboard::TradeAnswer(const Screen& screen, Prompt prompt) {
     // Asked again, the question is no longer right below the money line.
     plan_ = TradePlan{};
     FloorView floor;
-    if (OpensTurn(screen) && ReadFloor(screen, &floor)) plan_ = choose_(floor, seat_);
+    if (OpensTurn(screen) && ReadFloor(screen, &floor)) {
+      MersenneRandom own(TurnSeed(gameSeed_, floor.day, seat_));
+      plan_ = choose_(floor, seat_, own);
+    }
     if (plan_.kind == TradeKind::kPass || plan_.slot < 1 || plan_.slot > kFloorSlots) {
       plan_ = TradePlan{};
       return "0";

@@ -7,6 +7,7 @@
 // by a person would give.
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <optional>
 #include <string>
@@ -42,10 +43,13 @@ std::deque<Key> TypedKeys(std::string_view line);
 // while a page is up.
 class TraderKeyboard : public Keyboard, public Display {
  public:
-  // `person` and `clock` outlive this. With `noDelay` the computers answer
-  // at once.
-  TraderKeyboard(Keyboard& person, Clock& clock, int computers, bool noDelay,
-                 TradeChooser choose = ComputerTrade);
+  // `person`, `clock` and `gameSeed` outlive this. `gameSeed` is the game's
+  // seed (a resumed game's is its save's), which seeds the computers' own
+  // generator afresh for each turn, from the day and the seat: a resumed
+  // game plays on as it would have. With `noDelay` the computers answer at
+  // once.
+  TraderKeyboard(Keyboard& person, Clock& clock, const std::uint32_t& gameSeed, int computers,
+                 bool noDelay, TradeChooser choose = ComputerTrade);
 
   Key ReadKey() override;
   void BeforeAnswer(const Screen& screen) override;
@@ -66,6 +70,7 @@ class TraderKeyboard : public Keyboard, public Display {
 
   Keyboard& person_;
   Clock& clock_;
+  const std::uint32_t& gameSeed_;
   int computers_;
   bool noDelay_;
   TradeChooser choose_;

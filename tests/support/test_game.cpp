@@ -7,6 +7,7 @@
 #include "console/devices.h"
 #include "core/builtin_data.h"
 #include "flow/saved_game.h"
+#include "support/saved_game_text.h"
 
 namespace tickerhouse {
 

@@ -14,7 +14,6 @@
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
-#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -92,9 +91,9 @@ Result PlayOne(std::uint32_t seed, const TradeChooser& choose, const std::string
   StillClock clock;
   FixedCalendar calendar;
   UnsavedRandom random(seed);
-  TraderKeyboard traders(person, clock, 1, true, choose);
-  FailureWatch watch;
   GameInPlay g;
+  TraderKeyboard traders(person, clock, g.seed, 1, true, choose);
+  FailureWatch watch;
   g.console.keyboard = &traders;
   g.console.clock = &clock;
   g.console.calendar = &calendar;
@@ -117,13 +116,13 @@ Result PlayOne(std::uint32_t seed, const TradeChooser& choose, const std::string
   return r;
 }
 
-TradePlan PassEveryDay(const FloorView&, int) {
+TradePlan PassEveryDay(const FloorView&, int, RandomSource&) {
   return TradePlan{};
 }
 
 // Every day it can, as many shares as the cash allows of the listed slot
 // with the highest yield; it never sells.
-TradePlan BuyBestYield(const FloorView& floor, int) {
+TradePlan BuyBestYield(const FloorView& floor, int, RandomSource&) {
   int best = 0;
   for (int c = 1; c <= kFloorSlots; ++c) {
     if (!floor.slots[c].listed) continue;
@@ -135,25 +134,22 @@ TradePlan BuyBestYield(const FloorView& floor, int) {
   return TradePlan{TradeKind::kBuy, best, shares};
 }
 
-// A pass, a buy or a sale of a random slot and amount, from its own
-// generator.
-TradeChooser RandomTrades(std::uint32_t seed) {
-  auto random = std::make_shared<MersenneRandom>(seed ^ 0x9e3779b9u);
-  return [random](const FloorView& floor, int seat) {
-    auto draw = [&](int n) { return 1 + static_cast<int>(std::floor(n * double(random->Unit()))); };
-    const int what = draw(3);
-    const int slot = draw(kFloorSlots);
-    const SlotView& s = floor.slots[slot];
-    if (what == 1 || !s.listed) return TradePlan{};
-    if (what == 2) {
-      const int most = static_cast<int>(std::floor(double(floor.cash) / s.price));
-      if (most < 1) return TradePlan{};
-      return TradePlan{TradeKind::kBuy, slot, static_cast<float>(draw(most))};
-    }
-    const int held = static_cast<int>(floor.holdings[seat][slot]);
-    if (held < 1) return TradePlan{};
-    return TradePlan{TradeKind::kSell, slot, static_cast<float>(draw(held))};
-  };
+// A pass, a buy or a sale of a random slot and amount, from the trader's
+// own generator.
+TradePlan RandomTrade(const FloorView& floor, int seat, RandomSource& own) {
+  auto draw = [&own](int n) { return 1 + static_cast<int>(std::floor(n * double(own.Unit()))); };
+  const int what = draw(3);
+  const int slot = draw(kFloorSlots);
+  const SlotView& s = floor.slots[slot];
+  if (what == 1 || !s.listed) return TradePlan{};
+  if (what == 2) {
+    const int most = static_cast<int>(std::floor(double(floor.cash) / s.price));
+    if (most < 1) return TradePlan{};
+    return TradePlan{TradeKind::kBuy, slot, static_cast<float>(draw(most))};
+  }
+  const int held = static_cast<int>(floor.holdings[seat][slot]);
+  if (held < 1) return TradePlan{};
+  return TradePlan{TradeKind::kSell, slot, static_cast<float>(draw(held))};
 }
 
 float Quantile(std::vector<float> values, double q) {
@@ -183,7 +179,7 @@ int main(int argc, char** argv) {
   double seconds = 0;
   for (int n = 0; n < games; ++n) {
     const std::uint32_t seed = first + static_cast<std::uint32_t>(n);
-    const TradeChooser ways[4] = {ComputerTrade, PassEveryDay, BuyBestYield, RandomTrades(seed)};
+    const TradeChooser ways[4] = {ComputerTrade, PassEveryDay, BuyBestYield, RandomTrade};
     for (int w = 0; w < 4; ++w) {
       const Result r = PlayOne(seed, ways[w], folder.string());
       perDay[w].push_back(r.perDay);
