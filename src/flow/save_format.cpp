@@ -49,28 +49,28 @@ constexpr std::size_t kMaxText = kMaxLineLength;
 constexpr std::size_t kMaxShownText = 12;
 // The game versions whose saves this program continues.
 constexpr float kKnownVersions[] = {4.12f, kVersion};
-// Fields of a save before its index history, and a few over.
-constexpr std::size_t kPlannedFields = 1024;
+// The fields of a save (719), and a few over.
+constexpr std::size_t kPlannedFields = 768;
 
 // A field's key: a word, then whichever of a number, a word and a second
 // number it has, one blank between each: "day", "slot 3 price",
 // "holding 2 5", "index 17". Neither reading nor writing makes a string of it.
 struct Key {
-  std::string_view head;
-  long n = -1;
-  std::string_view field = {};
-  long m = -1;
+  const char* head;
+  int n = -1;
+  const char* field = nullptr;
+  int m = -1;
 };
 
 void AppendKey(std::string& out, const Key& key) {
-  char digits[24];
-  const auto number = [&](long value) {
+  char digits[16];
+  const auto number = [&](int value) {
     out.push_back(' ');
     out.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
   };
   out.append(key.head);
   if (key.n >= 0) number(key.n);
-  if (!key.field.empty()) out.append(1, ' ').append(key.field);
+  if (key.field != nullptr) out.append(1, ' ').append(key.field);
   if (key.m >= 0) number(key.m);
 }
 
@@ -93,14 +93,14 @@ bool ValueOf(std::string_view line, const Key& key, std::string_view* value) {
     line.remove_prefix(1);
     return true;
   };
-  char digits[24];
-  const auto number = [&](long n) {
+  char digits[16];
+  const auto number = [&](int n) {
     const char* end = std::to_chars(digits, digits + sizeof digits, n).ptr;
     return blank() && word(std::string_view(digits, static_cast<std::size_t>(end - digits)));
   };
   if (!word(key.head)) return false;
   if (key.n >= 0 && !number(key.n)) return false;
-  if (!key.field.empty() && !(blank() && word(key.field))) return false;
+  if (key.field != nullptr && !(blank() && word(key.field))) return false;
   if (key.m >= 0 && !number(key.m)) return false;
   if (!blank()) return false;
   *value = line;
@@ -336,17 +336,15 @@ void VisitFields(Io& io, Saved& saved) {
 
 // One field of the list, as the reader takes it.
 struct Field {
-  enum class Kind { kInt, kSeed, kFloat, kText, kHistory };
+  enum class Kind { kInt, kSeed, kFloat, kText, kLongText, kHistory };
+  Field(const Key& key, Kind kind, void* to, int lo = 0, int hi = 0, Reach reach = Reach::kFinite)
+      : key(key), kind(kind), reach(reach), lo(lo), hi(hi), to(to) {}
   Key key;
   Kind kind;
-  int* whole = nullptr;
-  std::uint32_t* seed = nullptr;
-  float* number = nullptr;
-  std::string* text = nullptr;
-  int lo = 0;
-  int hi = 0;
-  Reach reach = Reach::kFinite;
-  std::size_t most = 0;
+  Reach reach;  // of a number
+  int lo;       // of a whole number
+  int hi;
+  void* to;  // the int, std::uint32_t, float or std::string the kind says
 };
 
 // The fields of a save in their order, each with where it goes, so that the
@@ -358,26 +356,20 @@ struct SavePlan {
   std::uint64_t* indexCheck = nullptr;
 
   void Int(const Key& key, int& value, int lo, int hi) {
-    Field& f = fields.emplace_back(Field{key, Field::Kind::kInt});
-    f.whole = &value;
-    f.lo = lo;
-    f.hi = hi;
+    fields.emplace_back(key, Field::Kind::kInt, &value, lo, hi);
   }
   void Seed(const Key& key, std::uint32_t& value) {
-    fields.emplace_back(Field{key, Field::Kind::kSeed}).seed = &value;
+    fields.emplace_back(key, Field::Kind::kSeed, &value);
   }
   void Float(const Key& key, float& value, Reach reach) {
-    Field& f = fields.emplace_back(Field{key, Field::Kind::kFloat});
-    f.number = &value;
-    f.reach = reach;
+    fields.emplace_back(key, Field::Kind::kFloat, &value, 0, 0, reach);
   }
   void Text(const Key& key, std::string& value, std::size_t most = kMaxText) {
-    Field& f = fields.emplace_back(Field{key, Field::Kind::kText});
-    f.text = &value;
-    f.most = most;
+    fields.emplace_back(key, most == kMaxText ? Field::Kind::kText : Field::Kind::kLongText,
+                        &value);
   }
   void History(std::vector<float>& entries, long& count, std::uint64_t& check) {
-    fields.push_back(Field{{"history"}, Field::Kind::kHistory});
+    fields.emplace_back(Key{"history"}, Field::Kind::kHistory, nullptr);
     history = &entries;
     indexed = &count;
     indexCheck = &check;
@@ -425,18 +417,22 @@ class SaveParser {
         int read = 0;
         if (!Whole(value, &read)) return Fail(number, KeyText(f.key) + " is not a number");
         if (read < f.lo || read > f.hi) return Fail(number, KeyText(f.key) + " out of range");
-        *f.whole = read;
+        *static_cast<int*>(f.to) = read;
         break;
       }
       case Field::Kind::kSeed:
-        if (!Whole(value, f.seed)) return Fail(number, KeyText(f.key) + " is not a number");
+        if (!Whole(value, static_cast<std::uint32_t*>(f.to))) {
+          return Fail(number, KeyText(f.key) + " is not a number");
+        }
         break;
       case Field::Kind::kFloat:
-        if (!Number(number, f.key, value, f.reach, f.number)) return;
+        if (!Number(number, f.key, value, f.reach, static_cast<float*>(f.to))) return;
         break;
       case Field::Kind::kText:
-        if (value.size() > f.most) return Fail(number, KeyText(f.key) + " too long");
-        f.text->assign(value);
+        if (value.size() > kMaxText) return Fail(number, KeyText(f.key) + " too long");
+        [[fallthrough]];
+      case Field::Kind::kLongText:
+        static_cast<std::string*>(f.to)->assign(value);
         break;
       case Field::Kind::kHistory:
         break;
@@ -475,7 +471,7 @@ class SaveParser {
       case Stage::kEntries:
         break;
     }
-    return {"index", entry_};
+    return {"index", static_cast<int>(entry_)};
   }
 
   // What the day read lets the numbers reach (every number comes after it).
@@ -568,7 +564,7 @@ class SaveParser {
         std::string_view value;
         float entry = 0;
         if (damaged < 0) {
-          if (ValueOf(text, {"index", d}, &value) && FloatBits(value, &entry) &&
+          if (ValueOf(text, {"index", static_cast<int>(d)}, &value) && FloatBits(value, &entry) &&
               Reachable(entry, Reach::kIndex, Limits())) {
             Entry(d) = entry;
           } else {
@@ -683,7 +679,7 @@ bool SavedGameLines(const Game& g, long indexed, std::uint64_t indexCheck,
   if (saved.random.empty() || saved.random.find('\n') != std::string::npos) return false;
 
   SaveWriter writer;
-  writer.lines.reserve(kPlannedFields);
+  writer.lines.reserve(1000);
   writer.lines.push_back(FormatLine(kFormatVersion));
   VisitFields(writer, saved);
   const std::size_t count = writer.lines.size() + 3;
