@@ -87,7 +87,7 @@ void Parse(std::string_view text, std::string_view index) {
   saved->seed = kUntouched;
   const Status read = ReadSavedLines(file, openIndex, true, saved);
   if (!read.ok()) {
-    if (read.reason().empty()) __builtin_trap();   // refused without a reason
+    if (read.reason().empty()) __builtin_trap();      // refused without a reason
     if (saved->seed != kUntouched) __builtin_trap();  // or with half a game handed back
     return;
   }

@@ -9,8 +9,8 @@
 
 #include "console/devices.h"
 #include "core/game.h"
-#include "flow/saved_game.h"
 #include "save_input.h"
+#include "support/saved_game_text.h"
 
 using namespace tickerhouse;
 

@@ -1,13 +1,13 @@
 // Screens draw the state as it stands and change none of it: whatever a
-// screen shows is worked out before it is drawn.
+// screen shows is worked out before it is shown.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <sstream>
 #include <string>
 
-#include "flow/saved_game.h"
 #include "records/stats_book.h"
+#include "support/saved_game_text.h"
 #include "support/test_game.h"
 #include "turn/trading_floor.h"
 

@@ -11,9 +11,12 @@
 #include <vector>
 
 #include "console/input.h"
+#include "flow/game_end.h"
+#include "flow/saved_game.h"
 #include "records/high_scores.h"
 #include "records/stats_book.h"
 #include "store/record_file.h"
+#include "support/faulty_store.h"
 #include "support/temp_folder.h"
 #include "support/test_game.h"
 
@@ -89,7 +92,7 @@ TEST(EndOfGame, ResultsValueHoldingsAndShowTheLine) {
   s.slots[2].price = 999;  // closed: its holding counts as shares, not worth
   s.holdings[2][1] = 5;
   e.Answers(3);
-  EndOfGameResults(e.t.game);
+  EndOfGame(e.t.game);
 
   EXPECT_EQ(s.players[1].finalWorth, 12346);
   EXPECT_EQ(s.players[1].totalShares, 15);
@@ -112,7 +115,7 @@ TEST(EndOfGame, ResultColoursAndStripes) {
   e.AddPlayer("Bob", 9000);
   e.t.state().day = 12;
   e.t.keyboard.AddLine("");
-  EXPECT_THROW(EndOfGameResults(e.t.game), InputEnded);
+  EXPECT_THROW(EndOfGame(e.t.game), InputEnded);
   const std::string results = e.Text(0);
   const Names rows = [&] {
     Names r;
@@ -150,7 +153,7 @@ TEST(EndOfGame, RecordsAreStrictAndPassInPlayerOrder) {
   e.AddPlayer("Cy", 12347);               // equal to Bob's
   e.t.state().day = 12;
   e.Answers(3);
-  EndOfGameResults(e.t.game);
+  EndOfGame(e.t.game);
   EXPECT_EQ(book.slot[1].holder, "Bob  2026");
   EXPECT_EQ(book.slot[1].value, 12347);
   EXPECT_EQ(book.slot[2].holder, "Ann  2026");
@@ -190,7 +193,7 @@ TEST_P(DayTables, TheDayTableIsWrittenAndShownOnItsDayOnly) {
   e.AddPlayer("Ann", 12346);
   e.t.state().day = GetParam().day;
   e.Answers(static_cast<int>(GetParam().titles.size()) + 1);
-  EndOfGameResults(e.t.game);
+  EndOfGame(e.t.game);
   EXPECT_TRUE(e.t.keyboard.Empty());
   EXPECT_EQ(e.dir.Names(), GetParam().files);
   Names titles;
@@ -226,7 +229,7 @@ TEST(EndOfGame, TablesShownAreReadBackFromTheirFiles) {
   e.AddPlayer("Ann", 12346);
   e.t.state().day = 28;
   e.Answers(4);
-  EndOfGameResults(e.t.game);
+  EndOfGame(e.t.game);
   // Ann's 1.95 a day leads both tables; the fillers are named from surnames.
   for (int screen : {1, 2}) {
     const std::string text = e.Text(screen);
@@ -239,14 +242,12 @@ TEST(EndOfGame, TablesShownAreReadBackFromTheirFiles) {
 }
 
 // Refuses to create any file, as a folder without write permission does.
-class ReadOnlyFolder : public FileOps {
- public:
-  int Open(const char* path, int flags, int mode) override {
-    if ((flags & O_CREAT) != 0) {
-      errno = EACCES;
-      return -1;
-    }
-    return FileOps::Open(path, flags, mode);
+struct ReadOnlyFolder : FaultyStore {
+  ReadOnlyFolder() {
+    fault = [](std::string_view op, const std::string&) {
+      const bool creates = op == "create" || op == "lock";
+      return creates ? Status::Error(std::strerror(EACCES)) : Status::OK();
+    };
   }
 };
 
@@ -258,14 +259,14 @@ TEST(EndOfGame, FolderThatCannotBeWrittenKeepsTheOldFilesAndGoesOn) {
   PutBytes(e.Path("TICKR428.TXT"), table);
   PutBytes(e.Path("TICKR4.TK4"), book);
   ReadOnlyFolder ops;
-  e.t.game.fileOps = &ops;
+  e.t.game.store = &ops;
   e.AddPlayer("Ann", 12346);
   e.t.state().day = 28;
   e.Answers(4);
-  EndOfGameResults(e.t.game);
+  EndOfGame(e.t.game);
 
-  EXPECT_EQ(e.t.game.recordsStatus.reason(), std::strerror(EACCES));
-  EXPECT_TRUE(e.t.game.recordsWritten);
+  EXPECT_EQ(e.t.game.records.status.reason(), std::strerror(EACCES));
+  EXPECT_TRUE(e.t.game.records.over);
   EXPECT_EQ(GetBytes(e.Path("TICKR4.TXT")), table);
   EXPECT_EQ(GetBytes(e.Path("TICKR428.TXT")), table);
   EXPECT_EQ(GetBytes(e.Path("TICKR4.TK4")), book);
@@ -285,10 +286,10 @@ TEST(EndOfGame, FolderThatCannotBeWrittenKeepsTheOldFilesAndGoesOn) {
 TEST(EndOfGame, SaveFailureMessageIsLightRed) {
   Ending e;
   ReadOnlyFolder ops;
-  e.t.game.fileOps = &ops;
+  e.t.game.store = &ops;
   e.AddPlayer("Ann", 12346);
   e.t.state().day = 12;
-  EXPECT_THROW(EndOfGameResults(e.t.game), InputEnded);  // stops at the first pause
+  EXPECT_THROW(EndOfGame(e.t.game), InputEnded);  // stops at the first pause
   const Screen& s = e.t.con().screen;
   // Results, one player: rows 1-4, an empty row 5, then the messages.
   EXPECT_EQ(RowText(s, 6).substr(0, 15), "Could not save ");
@@ -300,13 +301,26 @@ TEST(EndOfGame, InputThatEndsAfterTheRecordsKeepsThemAll) {
   Ending e;
   e.AddPlayer("Ann", 12346);
   e.t.state().day = 28;
-  EXPECT_FALSE(e.t.game.recordsWritten);
-  EXPECT_THROW(EndOfGameResults(e.t.game), InputEnded);
-  EXPECT_TRUE(e.t.game.recordsWritten);
-  EXPECT_TRUE(e.t.game.recordsStatus.ok());
+  EXPECT_FALSE(e.t.game.records.over);
+  EXPECT_THROW(EndOfGame(e.t.game), InputEnded);
+  EXPECT_TRUE(e.t.game.records.over);
+  EXPECT_TRUE(e.t.game.records.status.ok());
   EXPECT_EQ(e.dir.Names(), (Names{"TICKR4.TK4", "TICKR4.TXT", "TICKR428.TXT"}));
   EXPECT_EQ(FileLines(e.Path("TICKR428.TXT")).size(), 80u);
   EXPECT_EQ(FileLines(e.Path("TICKR4.TK4")).size(), 40u);
+}
+
+// The save goes in the records phase, with the files: from then on the game
+// is never offered again, whatever happens to the views that follow.
+TEST(EndOfGame, TheSaveGoesWithTheRecords) {
+  Ending e;
+  e.AddPlayer("Ann", 12346);
+  e.t.state().day = 12;
+  AutosaveGame(e.t.game);
+  ASSERT_EQ(e.dir.Names(), (Names{"TICKR4.SAV", "TICKR4.SAV.lock"}));
+  EXPECT_THROW(EndOfGame(e.t.game), InputEnded);
+  EXPECT_TRUE(e.t.game.records.over);
+  EXPECT_EQ(e.dir.Names(), (Names{"TICKR4.SAV.lock", "TICKR4.TK4", "TICKR4.TXT"}));
 }
 
 }  // namespace

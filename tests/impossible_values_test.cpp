@@ -20,6 +20,7 @@
 #include "records/high_scores.h"
 #include "records/stats_book.h"
 #include "store/record_file.h"
+#include "support/saved_game_text.h"
 #include "support/saved_games.h"
 
 namespace tickerhouse {
@@ -243,9 +244,9 @@ TEST(RecordNumbers, GameWhoseWorthOverflowsWritesNoInfinity) {
   s.holdings[1][1] = FLT_MAX;
   s.slots[2] = {1, "Bell Gas Company", 4, 100, 2, 0, 4, 0, 0, 0, 0, 0};
   s.holdings[2][1] = FLT_MAX;
-  for (int i = 0; i < 4; ++i) t.keyboard.AddLine("");
-  EndOfGameResults(t.game);
+  ShowResults(t.game);
   ASSERT_TRUE(std::isinf(s.players[1].finalWorth));
+  ASSERT_TRUE(WriteRecords(t.game).ok());
 
   ASSERT_EQ(folder.Names(), (std::vector<std::string>{kStatsFile, kOverallTableFile}));
   const std::vector<std::string> numbers = NumberLines(folder);

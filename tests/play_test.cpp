@@ -5,35 +5,44 @@
 #include <sstream>
 #include <string_view>
 
+#include "app/exit_status.h"
 #include "support/test_game.h"
 
 namespace tickerhouse {
 
 namespace {
 
+using Ending = GameOutcome::Ending;
+
 // How a game ends, for the records as they stand when it does.
 struct EndCase {
-  bool recordsWritten;
+  bool recordsOver;
   bool saveFailed;
+  Ending ending;
   int status;
   const char* message;
 };
 
 TEST(PlayGame, TheEndOfInputDecidesTheStatus) {
   const EndCase cases[] = {
-      {false, false, 1, "tickerhouse: input ended; game abandoned, records unchanged\n"},
-      {false, true, 1, "tickerhouse: input ended; game abandoned, records unchanged\n"},
-      {true, false, 0, ""},  // the records stand: only the views were left
-      {true, true, 4, ""},
+      {false, false, Ending::kAbandoned, 1,
+       "tickerhouse: input ended; game abandoned, records unchanged\n"},
+      {false, true, Ending::kAbandoned, 1,
+       "tickerhouse: input ended; game abandoned, records unchanged\n"},
+      {true, false, Ending::kEndedInViews, 0, ""},  // the records stand: only views were left
+      {true, true, Ending::kEndedInViews, 4, ""},
   };
   for (const EndCase& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.recordsWritten << c.saveFailed);
+    SCOPED_TRACE(testing::Message() << c.recordsOver << c.saveFailed);
     TestGame t(true, 7);
     t.Lines({"2"});
-    t.game.recordsWritten = c.recordsWritten;
-    if (c.saveFailed) t.game.recordsStatus = Status::Error("No space left on device");
+    t.game.records.over = c.recordsOver;
+    if (c.saveFailed) t.game.records.status = Status::Error("No space left on device");
     std::ostringstream err;
-    EXPECT_EQ(PlayGame(t.game, 1234, ResumeChoice::kNew, err), c.status);
+    const GameOutcome outcome = PlayGame(t.game, 1234, ResumeChoice::kNew, err);
+    EXPECT_EQ(outcome.ending, c.ending);
+    EXPECT_EQ(outcome.records.ok(), !c.saveFailed);
+    EXPECT_EQ(ExitStatus(outcome), c.status);
     EXPECT_EQ(err.str(), c.message);
     EXPECT_EQ(t.game.seed, 1234u);
   }
@@ -53,27 +62,30 @@ class FillingLog : public Display {
 
 TEST(PlayGame, AFailingDisplayStopsTheGameAtThatAnswer) {
   const EndCase cases[] = {
-      {false, false, 3,
+      {false, false, Ending::kDisplayFailed, 3,
        "tickerhouse: the screen log LOG could not be written: No space; game stopped, records "
        "unchanged\n"},
-      {true, false, 3,
+      {true, false, Ending::kDisplayFailed, 3,
        "tickerhouse: the screen log LOG could not be written: No space; game stopped after its "
        "records were saved\n"},
-      {true, true, 4,
+      {true, true, Ending::kDisplayFailed, 4,
        "tickerhouse: the screen log LOG could not be written: No space; game stopped after its "
        "records were saved\n"},
   };
   for (const EndCase& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.recordsWritten << c.saveFailed);
+    SCOPED_TRACE(testing::Message() << c.recordsOver << c.saveFailed);
     TestGame t(true, 7);
     t.Lines({"1", "Ann", "0", "0"});
     FillingLog log;
     log.good = 1;  // the player count is taken, the name prompt is not
     t.con().displays.push_back(&log);
-    t.game.recordsWritten = c.recordsWritten;
-    if (c.saveFailed) t.game.recordsStatus = Status::Error("No space left on device");
+    t.game.records.over = c.recordsOver;
+    if (c.saveFailed) t.game.records.status = Status::Error("No space left on device");
     std::ostringstream err;
-    EXPECT_EQ(PlayGame(t.game, 1234, ResumeChoice::kNew, err), c.status);
+    const GameOutcome outcome = PlayGame(t.game, 1234, ResumeChoice::kNew, err);
+    EXPECT_EQ(outcome.ending, c.ending);
+    EXPECT_EQ(outcome.records.ok(), !c.saveFailed);
+    EXPECT_EQ(ExitStatus(outcome), c.status);
     EXPECT_EQ(err.str(), c.message);
     EXPECT_EQ(log.answers, 1);
     EXPECT_TRUE(t.state().players[1].playerName.empty()) << "the name was never taken";

@@ -55,22 +55,40 @@ TEST(SignalsDeathTest, AHeldSignalWaitsForTheRecordsToStand) {
   EXPECT_EXIT(
       {
         InstallSignalHandlers(&SayRestored);
-        HoldSignals();
-        raise(SIGTERM);
-        Say("records written\n", 16);
-        ReleaseSignals();
+        {
+          const SignalsHeld held;
+          raise(SIGTERM);
+          Say("records written\n", 16);
+        }
         Say("survived\n", 9);
         _exit(0);
       },
       testing::KilledBySignal(SIGTERM), "^records written\nrestored\n$");
 }
 
+TEST(SignalsDeathTest, NestedHoldsLetGoWithTheOutermost) {
+  EXPECT_EXIT(
+      {
+        InstallSignalHandlers(&SayRestored);
+        {
+          const SignalsHeld outer;
+          {
+            const SignalsHeld inner;
+            raise(SIGTERM);
+          }
+          Say("still held\n", 11);
+        }
+        Say("survived\n", 9);
+        _exit(0);
+      },
+      testing::KilledBySignal(SIGTERM), "^still held\nrestored\n$");
+}
+
 TEST(SignalsDeathTest, WithoutASignalReleaseChangesNothing) {
   EXPECT_EXIT(
       {
         InstallSignalHandlers(&SayRestored);
-        HoldSignals();
-        ReleaseSignals();
+        { const SignalsHeld held; }
         Say("went on\n", 8);
         _exit(3);
       },

@@ -32,9 +32,9 @@ constexpr char16_t kUpperHalf[128] = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,  // 248-255
 };
 
-// The pictures the PC draws for codes 1..31.
+// The pictures the PC shows for codes 1..31.
 constexpr char16_t kControlPictures[32] = {
-    0x0020,                                                          // 0 draws blank
+    0x0020,                                                          // 0 shows blank
     0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,          // 1-7
     0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,  // 8-15
     0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8,  // 16-23
@@ -127,13 +127,6 @@ void AppendCp437AsUtf8(std::string& out, std::string_view text) {
     out.append(UpperHalfUtf8()[static_cast<unsigned char>(text[end]) - 128]);
     pos = end + 1;
   }
-}
-
-std::string Cp437ToUtf8(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  AppendCp437AsUtf8(out, text);
-  return out;
 }
 
 std::string Cp437GlyphsToUtf8(std::string_view text) {

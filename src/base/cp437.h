@@ -13,7 +13,7 @@ inline constexpr const char* kPound = "\x9C";
 // The character a code stands for in text (files): codes 0..127 are ASCII,
 // 128..255 the upper half (156 is U+00A3).
 char32_t Cp437ToUnicode(unsigned char code);
-// The glyph a cell shows: like Cp437ToUnicode, but 1..31 and 127 draw as
+// The glyph a cell shows: like Cp437ToUnicode, but 1..31 and 127 show as
 // their pictures (27 is U+2190) and 0 as a blank, so no cell is a control.
 char32_t Cp437Glyph(unsigned char code);
 // The code of a character, or -1 when code page 437 lacks it.
@@ -21,8 +21,8 @@ int UnicodeToCp437(char32_t ch);
 
 // Text conversions. Utf8ToCp437 turns characters code page 437 lacks, and
 // bytes that are not valid UTF-8, into "?".
-std::string Cp437ToUtf8(std::string_view text);
-// Cp437ToUtf8, appended to `out` (a file's text built line by line).
+// Code page 437 text as UTF-8, appended to `out` (a file's text built line
+// by line).
 void AppendCp437AsUtf8(std::string& out, std::string_view text);
 std::string Cp437GlyphsToUtf8(std::string_view text);
 std::string Utf8ToCp437(std::string_view text);

@@ -22,4 +22,19 @@ inline constexpr int kYellow = 14;
 inline constexpr int kWhite = 15;
 inline constexpr int kBlink = 16;
 
+// What the colours mean on the game's screens. A screen names the role; the
+// palette above says which colour plays it.
+inline constexpr int kTextColour = kLightGrey;       // ordinary text and the prompts
+inline constexpr int kGoodNewsColour = kLightGreen;  // a founding, a bonus, the day's news
+inline constexpr int kBadNewsColour = kLightRed;  // a failure, a cap, a buy-back, a file not saved
+inline constexpr int kWarningColour = kRed;       // a fault of the clock, an empty slot
+inline constexpr int kQuietColour = kLightBlue;   // "No news reported."
+inline constexpr int kNameColour = kLightGreen;   // a player's name being asked for
+inline constexpr int kTitleColour = kLightMagenta;  // a high score table's title
+inline constexpr int kResultColour = kYellow;       // a player's result, a table's ranks
+inline constexpr int kLabelColour = kLightCyan;     // the statistics book's categories
+inline constexpr int kValueColour = kLightBlue;     // the statistics book's records
+inline constexpr int kHeadingColour = kGreen;       // the closing screen's headings
+inline constexpr int kClosingColour = kCyan;        // the closing screen's text
+
 }  // namespace tickerhouse

@@ -1,4 +1,4 @@
-// The 80x25 colour text screen the game draws on, and the operations that
+// The 80x25 colour text screen the game writes on, and the operations that
 // write it. Rows and columns count from 1. Flowing text (wrapping past column
 // 80, ending a line) uses rows 1 to 24 only: row 25 is reached by Locate.
 #pragma once
@@ -20,13 +20,13 @@ struct Cell {
   unsigned char colour = kLightGrey;  // 0..15, 16..31 blinking
 };
 
-// A code that draws as a blank whatever its colour.
+// A code that shows as a blank whatever its colour.
 constexpr bool IsBlankCode(unsigned char ch) {
   return ch == 0 || ch == ' ';
 }
 // The one test of a cell that shows nothing: a blank, or a glyph in black on
 // the black background (colour 0, or 16 blinking). The terminal and plain
-// output draw such a cell as a blank; the screen log keeps its glyph.
+// output show such a cell as a blank; the screen log keeps its glyph.
 constexpr bool ShowsBlank(const Cell& cell) {
   return IsBlankCode(cell.ch) || (cell.colour & 15) == 0;
 }

@@ -110,7 +110,7 @@ struct GameState {
 // index of day 0.
 GameState CreateGameState();
 
-// The colour a slot is drawn in: its sector's colour, 0 for an empty slot.
+// The colour a slot is shown in: its sector's colour, 0 for an empty slot.
 int SlotColour(const GameState& state, int slot);
 
 }  // namespace tickerhouse

@@ -20,7 +20,7 @@ void DelaySeconds(Console& con, float seconds) {
     if (ClockSeconds(con) - mark >= seconds) return;
     if (ClockSeconds(con) - mark < -100) {  // the clock went past midnight
       mark = ClockSeconds(con);
-      SetColour(con, kRed);
+      SetColour(con, kWarningColour);
       PrintText(con, "Timing Error! Game continues.");
       EndLine(con);
       PresentScreen(con);
@@ -31,14 +31,14 @@ void DelaySeconds(Console& con, float seconds) {
 
 void PressReturn(Console& con) {
   EndLine(con);
-  SetColour(con, kLightGrey);
+  SetColour(con, kTextColour);
   ReadAnswerLine(con, "Press RETURN to continue", false);  // whatever is typed is let go
 }
 
 std::string AskYesNo(Console& con) {
   std::string answer;
   while (answer != "Y" && answer != "N") {
-    SetColour(con, kLightGrey);
+    SetColour(con, kTextColour);
     answer = InputText(con, "Yes (Y) or No (N) ", true);
   }
   return answer;
@@ -49,7 +49,7 @@ void ColourStripe(Console& con, int colourA, int colourB) {
     SetColour(con, DrawNumber(con, 2) == 1 ? colourA : colourB);
     PrintText(con, "-");
   }
-  SetColour(con, kLightGrey);
+  SetColour(con, kTextColour);
 }
 
 }  // namespace tickerhouse

@@ -3,10 +3,11 @@
 #include "console/screen.h"
 #include "core/game.h"
 #include "core/screen_routines.h"
+#include "flow/game_end.h"
+#include "flow/game_in_play.h"
 #include "flow/saved_game.h"
 #include "market/daily_news.h"
 #include "market/market_index.h"
-#include "records/end_of_game.h"
 #include "records/end_screen.h"
 #include "turn/dividend_awards.h"
 #include "turn/trading_dialogue.h"
@@ -16,7 +17,7 @@ namespace tickerhouse {
 
 namespace {
 
-constexpr int kStopNowColour = kLightGreen + kBlink;
+constexpr int kStopNowColour = kGoodNewsColour + kBlink;
 constexpr int kFirstStopDay = 12;
 
 bool ExtraTableDay(int day) {
@@ -25,12 +26,12 @@ bool ExtraTableDay(int day) {
 
 // One trading day. The save comes first, so a game resumed from it starts
 // this very day again: the screen not yet cleared, the day not yet counted.
-void PlayDay(Game& g) {
+void PlayDay(GameInPlay& g) {
   GameState& s = g.state;
   AutosaveGame(g);
   ClearScreen(g.console);
   ++s.day;
-  // Each player's floor is drawn over the previous player's turn.
+  // Each player's floor is shown over the previous player's turn.
   for (int p = 1; p <= s.numPlayers; ++p) {
     ComputeYields(s);
     TradingFloorScreen(g);
@@ -64,7 +65,7 @@ void EndPeriod(Game& g) {
 
 }  // namespace
 
-void DayLoop(Game& g, bool resumed) {
+void DayLoop(GameInPlay& g, bool resumed) {
   GameState& s = g.state;
   // A resumed game goes on inside the period its save was taken in.
   bool midPeriod = resumed && s.daysToDividend >= 0 && s.daysToDividend < kDaysPerPeriod;
@@ -77,13 +78,13 @@ void DayLoop(Game& g, bool resumed) {
     for (; s.daysToDividend >= 0; --s.daysToDividend) PlayDay(g);
     EndPeriod(g);
   }
-  EndOfGameResults(g);
+  EndOfGame(g);
   EndScreen(g);
 }
 
 void AskStop(Game& g) {
   Console& con = g.console;
-  SetColour(con, kLightGrey);
+  SetColour(con, kTextColour);
   EndLine(con);
   PrintText(con, "Do you want to stop yet (Y/N)");
   EndLine(con);

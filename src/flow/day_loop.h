@@ -6,13 +6,14 @@
 namespace tickerhouse {
 
 struct Game;
+struct GameInPlay;
 
 // Plays dividend periods until the players stop, then the results and the
 // closing screen. A resumed game goes on from the day its save stands at.
-// Draws and asks: an end of input ends the game (InputEnded).
-void DayLoop(Game& g, bool resumed = false);
+// Shows and asks: an end of input ends the game (InputEnded).
+void DayLoop(GameInPlay& g, bool resumed = false);
 // "Do you want to stop yet (Y/N)"; sets quitRequested on "Y".
-// Draws and asks: an end of input ends the game (InputEnded).
+// Shows and asks: an end of input ends the game (InputEnded).
 void AskStop(Game& g);
 
 }  // namespace tickerhouse

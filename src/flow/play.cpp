@@ -1,8 +1,8 @@
 #include "flow/play.h"
 
 #include "console/input.h"
-#include "core/game.h"
 #include "flow/day_loop.h"
+#include "flow/game_in_play.h"
 #include "flow/pages.h"
 #include "flow/start_up.h"
 
@@ -20,9 +20,11 @@ struct PagesOffered {
 
 }  // namespace
 
-int PlayGame(Game& g, std::uint32_t seed, ResumeChoice choice, std::ostream& err) {
+GameOutcome PlayGame(GameInPlay& g, std::uint32_t seed, ResumeChoice choice, std::ostream& err) {
+  using Ending = GameOutcome::Ending;
   g.seed = seed;
   const PagesOffered offered(g);
+  Ending ending = Ending::kFinished;
   try {
     if (OfferSavedGame(g, choice)) {
       DayLoop(g, true);
@@ -30,25 +32,26 @@ int PlayGame(Game& g, std::uint32_t seed, ResumeChoice choice, std::ostream& err
       StartUp(g, seed);
       DayLoop(g);
     }
-  } catch (const InputEnded& ended) {
+  } catch (const DisplayFailed& failed) {
     // The game stops where its screen log could no longer follow it; the
     // day's save stays, as when the input ends.
-    if (!ended.display.ok()) {
-      err << "tickerhouse: " << ended.display.reason()
-          << (g.recordsWritten ? "; game stopped after its records were saved\n"
-                               : "; game stopped, records unchanged\n");
-      err.flush();
-      return g.recordsStatus.ok() ? kStatusDisplayFailed : kStatusSaveFailed;
-    }
+    err << "tickerhouse: " << failed.failure.reason()
+        << (g.records.over ? "; game stopped after its records were saved\n"
+                           : "; game stopped, records unchanged\n");
+    err.flush();
+    ending = Ending::kDisplayFailed;
+  } catch (const InputEnded&) {
     // After the records phase every record file stands; what is left is only
     // looking at them.
-    if (!g.recordsWritten) {
+    if (g.records.over) {
+      ending = Ending::kEndedInViews;
+    } else {
       err << "tickerhouse: input ended; game abandoned, records unchanged\n";
       err.flush();
-      return kStatusInputEnded;
+      ending = Ending::kAbandoned;
     }
   }
-  return g.recordsStatus.ok() ? kStatusDone : kStatusSaveFailed;
+  return GameOutcome{ending, g.records.status};
 }
 
 }  // namespace tickerhouse

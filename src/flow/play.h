@@ -1,28 +1,33 @@
 // One whole game, from the saved-game offer or start-up to the closing
-// screen, and the exit status it ends with.
+// screen, and what became of it.
 #pragma once
 
 #include <cstdint>
 #include <ostream>
 
+#include "base/status.h"
 #include "flow/saved_game.h"
 
 namespace tickerhouse {
 
-struct Game;
+struct GameInPlay;
 
-inline constexpr int kStatusDone = 0;
-inline constexpr int kStatusInputEnded = 1;
-// The screen log could not be written during the game.
-inline constexpr int kStatusDisplayFailed = 3;
-inline constexpr int kStatusSaveFailed = 4;
-// A fault of the program itself (never 1, which means the input ended).
-inline constexpr int kStatusInternalError = 70;
+// What became of a game; the program turns it into its exit status.
+struct GameOutcome {
+  enum class Ending {
+    kFinished,       // the closing screen was passed
+    kEndedInViews,   // the input ended after the records phase: only views were left
+    kAbandoned,      // the input ended before the records phase: no record file changed
+    kDisplayFailed,  // a display (the screen log) failed; the game stopped there
+  };
+  Ending ending = Ending::kFinished;
+  // OK, or the first record file that the records phase could not save.
+  Status records;
+};
 
 // Plays the game on `g`'s console. Messages for the player outside the
-// screen (the input ended, the screen log failed) go to `err`. Draws and
-// asks; an end of input ends the game here, with kStatusInputEnded before
-// the records phase.
-int PlayGame(Game& g, std::uint32_t seed, ResumeChoice choice, std::ostream& err);
+// screen (the input ended, the screen log failed) go to `err`. Shows and
+// asks; an end of input or a failed display ends the game here.
+GameOutcome PlayGame(GameInPlay& g, std::uint32_t seed, ResumeChoice choice, std::ostream& err);
 
 }  // namespace tickerhouse

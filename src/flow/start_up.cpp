@@ -35,7 +35,7 @@ void RegisterPlayers(Game& g) {
   for (int p = 1; p <= g.state.numPlayers; ++p) {
     Player& player = g.state.players[p];
     while (player.playerName.empty()) {
-      SetColour(con, kLightGreen);
+      SetColour(con, kNameColour);
       EndLine(con);
       player.playerName = InputText(con, "Human Player's Name (That's you, that is):", false);
     }

@@ -10,9 +10,9 @@ struct Game;
 // Seeds the generator, builds the credit text, loads the statistics book,
 // reads the built-in data, lists the first companies, shows the title screen
 // and registers the players.
-// Draws and asks: an end of input ends the game (InputEnded).
+// Shows and asks: an end of input ends the game (InputEnded).
 void StartUp(Game& g, std::uint32_t seed);
-// Draws the title screen, with its four stripes (320 draws).
+// Shows the title screen, with its four stripes (320 draws).
 void TitleScreen(Game& g);
 
 }  // namespace tickerhouse

@@ -48,7 +48,7 @@ void NewUnitTrust(Game& g, int slot) {
 void BuyBackAndClose(Game& g, int slot) {
   GameState& s = g.state;
   CompanySlot& c = s.slots[slot];
-  SetColour(g.console, kLightRed);
+  SetColour(g.console, kBadNewsColour);
   c.price = c.price - 1;  // bought in at a penny below the price
   EndLine(g.console);
   PrintText(g.console, c.companyName);
@@ -72,7 +72,7 @@ void BuyBackAndClose(Game& g, int slot) {
 void BonusDividend(Game& g, int slot) {
   GameState& s = g.state;
   const CompanySlot& c = s.slots[slot];
-  SetColour(g.console, kLightGreen);
+  SetColour(g.console, kGoodNewsColour);
   const float bonus = c.dividend / 3;
   EndLine(g.console);
   PrintText(g.console, c.companyName);
@@ -100,7 +100,7 @@ bool BankruptcyCheck(Game& g, int slot) {
   t = t - c.volatility;
   if (t > 24) return false;
 
-  SetColour(g.console, kLightRed);
+  SetColour(g.console, kBadNewsColour);
   EndLine(g.console);
   PrintText(g.console, c.companyName);
   PrintText(g.console, " goes bankrupt!!!");

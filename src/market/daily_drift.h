@@ -6,7 +6,7 @@ namespace tickerhouse {
 struct Game;
 
 // Every slot's random price and trend steps, the day's dividend, the caps and
-// the floors. Draws a line in colour 12 for each capped dividend; true when
+// the floors. Shows a line in the bad news colour for each capped dividend; true when
 // it drew one.
 bool DailyDrift(Game& g);
 

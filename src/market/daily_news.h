@@ -7,7 +7,7 @@ struct Game;
 
 // The News screen: bankruptcies, foundings, buy-backs, the sixteen events,
 // the daily drift, the records of the day, then "Press RETURN to continue".
-// Draws and asks: an end of input ends the game (InputEnded).
+// Shows and asks: an end of input ends the game (InputEnded).
 void DailyNews(Game& g);
 
 }  // namespace tickerhouse

@@ -7,12 +7,12 @@
 #include "base/cp437.h"
 #include "console/input.h"
 #include "console/screen.h"
-#include "console/signals.h"
 #include "core/game.h"
 #include "core/screen_routines.h"
 #include "core/stats.h"
 #include "records/high_scores.h"
 #include "records/stats_book.h"
+#include "store/held_lock.h"
 #include "store/record_file.h"
 
 namespace tickerhouse {
@@ -45,7 +45,7 @@ void ShowResultLine(Game& g, int p, float shown) {
   Console& con = g.console;
   const Player& player = g.state.players[p];
   DelaySeconds(con, kResultDelaySeconds);
-  SetColour(con, kYellow);
+  SetColour(con, kResultColour);
   EndLine(con);
   PrintText(con, player.playerName);
   PrintText(con, std::string(" you have  ") + kPound);
@@ -79,46 +79,10 @@ void UpdatePlayerRecords(Game& g, int p, float shown) {
 // "Could not save FILE: REASON" on the current screen; the game goes on.
 void ShowSaveFailure(Game& g, const std::string& fileName, const Status& failure) {
   Console& con = g.console;
-  SetColour(con, kLightRed);
+  SetColour(con, kBadNewsColour);
   PrintText(con, "Could not save " + Utf8ToCp437(FolderFile(g.dataDir, fileName)) + ": " +
                      Utf8ToCp437(failure.reason()));
   EndLine(con);
-}
-
-// Every record file of the game, written together: a signal waits until the
-// last one stands, and from then on the game's records are kept whatever
-// happens to the screens that follow. Under the folder's lock the files are
-// read again, so that games ending together each add to what the one before
-// saved. Gives the first failure.
-Status WriteRecords(Game& g) {
-  GameState& s = g.state;
-  Status first;
-  {
-    FolderLock lock;
-    // While another game writes its records this one waits, and an ending
-    // signal still ends it (its save stays, to be continued). Without the
-    // lock (a folder that cannot be written) the saves below fail and say so
-    // themselves.
-    lock.Lock(g.fileOps, g.dataDir);
-    HoldSignals();
-    auto note = [&](const char* fileName, const Status& saved) {
-      if (saved.ok()) return;
-      ShowSaveFailure(g, fileName, saved);
-      if (first.ok()) first = saved;
-    };
-    ReloadStats(g);
-    for (int p = 1; p <= s.numPlayers; ++p) UpdatePlayerRecords(g, p, ShownProfitPerDay(g, p));
-    note(kOverallTableFile, UpdateHighScoreTable(g, kOverallTableFile));
-    s.stats.slot[kTotalPlayersStat].holder = kEveryoneHolder;
-    s.stats.slot[kAverageProfitStat].holder = kEveryoneHolder;
-    note(kStatsFile, SaveStats(g));
-    if (s.day == 28) note(kDay28TableFile, UpdateHighScoreTable(g, kDay28TableFile));
-    if (s.day == 56) note(kDay56TableFile, UpdateHighScoreTable(g, kDay56TableFile));
-  }
-  if (g.onRecordsWritten != nullptr) g.onRecordsWritten(g);
-  g.recordsWritten = true;
-  ReleaseSignals();
-  return first;
 }
 
 }  // namespace
@@ -133,11 +97,11 @@ float ShownProfitPerDay(const Game& g, int p) {
   return static_cast<float>(static_cast<double>(whole) / 100);
 }
 
-void EndOfGameResults(Game& g) {
+void ShowResults(Game& g) {
   GameState& s = g.state;
   Console& con = g.console;
   ClearScreen(con);
-  SetColour(con, kLightGrey);
+  SetColour(con, kTextColour);
   PrintText(con, " The results:");
   EndLine(con);
 
@@ -148,10 +112,30 @@ void EndOfGameResults(Game& g) {
     ColourStripe(con, kLightBlue, kBlue);
     EndLine(con);
   }
+}
 
-  g.recordsStatus = WriteRecords(g);
-  PressReturn(con);
+Status WriteRecords(Game& g) {
+  GameState& s = g.state;
+  Status first;
+  auto note = [&](const char* fileName, const Status& saved) {
+    if (saved.ok()) return;
+    ShowSaveFailure(g, fileName, saved);
+    if (first.ok()) first = saved;
+  };
+  ReloadStats(g);
+  for (int p = 1; p <= s.numPlayers; ++p) UpdatePlayerRecords(g, p, ShownProfitPerDay(g, p));
+  note(kOverallTableFile, UpdateHighScoreTable(g, kOverallTableFile));
+  s.stats.slot[kTotalPlayersStat].holder = kEveryoneHolder;
+  s.stats.slot[kAverageProfitStat].holder = kEveryoneHolder;
+  note(kStatsFile, SaveStats(g));
+  if (s.day == 28) note(kDay28TableFile, UpdateHighScoreTable(g, kDay28TableFile));
+  if (s.day == 56) note(kDay56TableFile, UpdateHighScoreTable(g, kDay56TableFile));
+  return first;
+}
 
+void ShowRecordTables(Game& g) {
+  GameState& s = g.state;
+  Console& con = g.console;
   // The tables shown are read back from their files.
   LoadHighScores(g, kOverallTableFile);
   ShowHighScores(con, s.highScores, "Overall High Scores");

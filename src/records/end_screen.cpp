@@ -22,7 +22,7 @@ void EndScreen(Game& g) {
   Console& con = g.console;
   ClearScreen(con);
 
-  SetColour(con, kLightGrey);
+  SetColour(con, kTextColour);
   PrintSpaces(con, 12);
   PrintText(con, s.titleText);
   PrintText(con, " v");
@@ -34,14 +34,14 @@ void EndScreen(Game& g) {
   EndLine(con);
   EndLine(con);
 
-  SetColour(con, kCyan);
+  SetColour(con, kClosingColour);
   PrintText(con, "Thanks for playing ");
   PrintText(con, s.titleText);
   PrintText(con, " - I hope you enjoyed it.");
   EndLine(con);
   EndLine(con);
 
-  SetColour(con, kGreen);
+  SetColour(con, kHeadingColour);
   Line(con, "Interested in more games?");
   Line(con, "-------------------------");
   Line(con, "Newer versions of this game, and more games besides, are to be had from:");
@@ -49,7 +49,7 @@ void EndScreen(Game& g) {
   EndLine(con);
 
   // The descriptions line up at column 19, where the third one carries on.
-  SetColour(con, kCyan);
+  SetColour(con, kClosingColour);
   const std::size_t column = 16;
   const std::size_t pad = s.titleText.size() < column ? column - s.titleText.size() : 1;
   PrintText(con, s.titleText + std::string(pad, ' '));
@@ -60,7 +60,7 @@ void EndScreen(Game& g) {
   PrintText(con, "");
   EndLine(con);
 
-  SetColour(con, kGreen);
+  SetColour(con, kHeadingColour);
   Line(con, "Disclaimer");
   Line(con, "----------");
   Line(con, "This software is provided 'as is'. I make no warranty,express or implied,");
@@ -72,7 +72,7 @@ void EndScreen(Game& g) {
        "loss.");
   EndLine(con);
 
-  SetColour(con, kCyan);
+  SetColour(con, kClosingColour);
   InputText(con, "Press [RETURN] to finish", false);
 }
 

@@ -5,7 +5,7 @@ namespace tickerhouse {
 
 struct Game;
 
-// Draws and asks; the records are written by then, so an end of input here
+// Shows and asks; the records are written by then, so an end of input here
 // (InputEnded) loses nothing.
 void EndScreen(Game& g);
 

@@ -49,7 +49,7 @@ void LoadHighScores(Game& g, const std::string& fileName) {
     }
   };
   int n = 0;  // lines read
-  ForEachRecordLine(g.fileOps, g.dataDir, fileName, [&](std::string_view line) {
+  ForEachRecordLine(*g.store, g.dataDir, fileName, [&](std::string_view line) {
     set(n, line);
     return ++n < kLines;
   });
@@ -66,7 +66,7 @@ Status SaveHighScores(Game& g, const std::string& fileName) {
     AppendRecordNumberLine(text, e.year);
     AppendRecordNumberLine(text, e.shares);
   }
-  return WriteRecordText(g.fileOps, g.dataDir, fileName, text);
+  return WriteRecordText(*g.store, g.dataDir, fileName, text);
 }
 
 void InsertHighScore(Game& g, const HighScoreEntry& candidate) {
@@ -92,7 +92,7 @@ void InsertHighScore(Game& g, const HighScoreEntry& candidate) {
 
 void ShowHighScores(Console& con, const HighScoreTable& table, const std::string& title) {
   ClearScreen(con);
-  SetColour(con, kLightMagenta);
+  SetColour(con, kTitleColour);
   PrintText(con, title);
   EndLine(con);
   Locate(con, 1, kSharesColumn);
@@ -108,11 +108,11 @@ void ShowHighScores(Console& con, const HighScoreTable& table, const std::string
   for (int i = 1; i <= kHighScoreEntries; ++i) {
     const HighScoreEntry& e = table.entry[i];
     const int row = i + 1;
-    SetColour(con, kYellow);
+    SetColour(con, kResultColour);
     Locate(con, row, 1);
     PrintNumber(con, static_cast<float>(i));
     PrintText(con, ". ");
-    SetColour(con, kLightGrey);
+    SetColour(con, kTextColour);
     PrintText(con, e.name);
     EndLine(con);
     Locate(con, row, kSharesColumn);

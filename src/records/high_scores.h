@@ -23,7 +23,7 @@ void LoadHighScores(Game& g, const std::string& fileName);
 // Writes the game's table; prints nothing, the caller shows a failure.
 Status SaveHighScores(Game& g, const std::string& fileName);
 void InsertHighScore(Game& g, const HighScoreEntry& candidate);
-// Draws a table screen (the caller loads the table first).
+// Shows a table screen (the caller loads the table first).
 void ShowHighScores(Console& con, const HighScoreTable& table, const std::string& title);
 // Loads a table file, enters every player in player order and saves it
 // again: the one way a table changes at the end of a game.

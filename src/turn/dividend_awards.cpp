@@ -65,7 +65,7 @@ void DividendAwards(Game& g) {
   GameState& s = g.state;
 
   ClearScreen(con);
-  SetColour(con, kLightGrey);
+  SetColour(con, kTextColour);
   PrintText(con, "Dividend awards " + std::string(44, '*'));
   EndLine(con);
   for (int c = 1; c <= kSlots; ++c) ListSlot(g, c);
@@ -77,7 +77,7 @@ void DividendAwards(Game& g) {
   EndLine(con);
   for (int p = 1; p <= s.numPlayers; ++p) {
     const Player& player = s.players[p];
-    SetColour(con, kLightGrey);
+    SetColour(con, kTextColour);
     PrintText(con, player.playerName);
     PrintText(con, "   made   ");
     SetColour(con, kIncomeColour);

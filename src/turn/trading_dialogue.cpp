@@ -38,7 +38,7 @@ void PlayerTrade(Game& g, int p) {
   }
 
   Locate(con, kFirstDialogueRow, 1);
-  SetColour(con, kLightGrey);
+  SetColour(con, kTextColour);
   PrintText(con, player.playerName);
   PrintText(con, std::string(" you have ") + kPound);
   PrintFormatted(con, "###.##", static_cast<float>(double(player.money) / 100));

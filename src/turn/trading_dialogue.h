@@ -5,7 +5,7 @@ namespace tickerhouse {
 
 struct Game;
 
-// One player's turn, below the trading floor. Draws and asks: an end of
+// One player's turn, below the trading floor. Shows and asks: an end of
 // input ends the game (InputEnded).
 void PlayerTrade(Game& g, int player);
 

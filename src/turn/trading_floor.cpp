@@ -14,17 +14,17 @@ constexpr int kDividendColumn = 45;
 constexpr int kYieldColumn = 59;
 constexpr int kFirstSlotRow = 3;
 constexpr int kFirstPlayerRow = 13;
-constexpr int kEmptyMarkColour = kRed;
+constexpr int kEmptyMarkColour = kWarningColour;
 
 int HoldingColumn(int slot) {
   return 5 * slot + 22;
 }
 
-void DrawHeading(Game& g) {
+void ShowHeading(Game& g) {
   Console& con = g.console;
   const GameState& s = g.state;
   Locate(con, 1, 1);
-  SetColour(con, kLightGrey);
+  SetColour(con, kTextColour);
   PrintText(con, "Trading floor:   ");
   if (s.daysToDividend > 0) {
     PrintNumber(con, static_cast<float>(s.daysToDividend));
@@ -39,7 +39,7 @@ void DrawHeading(Game& g) {
   EndLine(con);
 }
 
-void DrawSlotLine(Game& g, int c) {
+void ShowSlotLine(Game& g, int c) {
   Console& con = g.console;
   const CompanySlot& slot = g.state.slots[c];
   const int row = kFirstSlotRow + c - 1;
@@ -68,11 +68,11 @@ void DrawSlotLine(Game& g, int c) {
   }
 }
 
-void DrawHoldings(Game& g, int p) {
+void ShowHoldings(Game& g, int p) {
   Console& con = g.console;
   const GameState& s = g.state;
   const int row = kFirstPlayerRow + p - 1;
-  SetColour(con, kLightGrey);
+  SetColour(con, kTextColour);
   Locate(con, row, 1);
   PrintText(con, s.players[p].playerName);
   EndLine(con);
@@ -101,12 +101,12 @@ void ComputeYields(GameState& s) {
   }
 }
 
-// Drawn over whatever the previous turn left: nothing here clears the screen.
+// Shown over whatever the previous turn left: nothing here clears the screen.
 void TradingFloorScreen(Game& g) {
-  DrawHeading(g);
+  ShowHeading(g);
   ColourStripe(g.console, kLightBlue, kYellow);
-  for (int c = 1; c <= kSlots; ++c) DrawSlotLine(g, c);
-  for (int p = 1; p <= g.state.numPlayers; ++p) DrawHoldings(g, p);
+  for (int c = 1; c <= kSlots; ++c) ShowSlotLine(g, c);
+  for (int p = 1; p <= g.state.numPlayers; ++p) ShowHoldings(g, p);
 }
 
 }  // namespace tickerhouse

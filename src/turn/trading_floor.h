@@ -9,7 +9,7 @@ struct GameState;
 // Works out every slot's yield from its price and dividend; the floor shows
 // it on dividend day, and the save keeps the last one worked out.
 void ComputeYields(GameState& s);
-// Draws the trading floor over the screen as it stands (it clears nothing);
+// Shows the trading floor over the screen as it stands (it clears nothing);
 // draws 80 random numbers for the stripe.
 void TradingFloorScreen(Game& g);
 

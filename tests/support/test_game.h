@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "console/platform.h"
-#include "core/game.h"
+#include "flow/game_in_play.h"
+#include "store/real_store.h"
 
 namespace tickerhouse {
 
@@ -84,13 +85,16 @@ class PromptRecorder : public Display {
 // A game on scripted devices. With `realRandom`, a seeded mt19937 is used
 // instead of the scripted values.
 struct TestGame {
+  // The machine's files, in the folder a test gives (game.dataDir); a test
+  // may point game.store elsewhere.
+  RealStore realStore;
   ScriptedKeyboard keyboard;
   FakeClock clock;
   FixedCalendar calendar;
   ScriptedRandom scripted;
   PromptRecorder recorder;
   std::unique_ptr<RandomSource> real;
-  Game game;
+  GameInPlay game;
 
   explicit TestGame(bool realRandom = false, std::uint32_t seed = 7);
   GameState& state() { return game.state; }

@@ -3,7 +3,7 @@ command line and the same input must give the same standard output and
 error, exit status, screen log and record files, byte for byte.
 
 (The recorded games of tests/corpus/ are replayed under Node by ctest
-web_corpus_replay.) A generated game is a stream of answers drawn at
+web_corpus_replay.) A generated game is a stream of answers written at
 random (numbers, names, Y and N, blanks, junk, characters outside ASCII),
 so it walks every prompt of the game, refused answers included; chains of
 games share one folder, so later games read the tables and the book of

@@ -576,6 +576,277 @@ async function HostileZip(browser, url) {
   assert.deepEqual(errors, []);
 }
 
+// Two frames, so that the page has fitted itself to a change.
+function Frames(page) {
+  return page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+}
+
+// The chart's bars and axis join as in a terminal: between two cells of a
+// full block, or of one line, no pixel is the background, at three sizes the
+// page fits the screen to (checked in a screenshot).
+async function ChartBlocks(browser, url) {
+  const errors = [];
+  const page = await Open(browser, url + '?seed=11&no-delay', errors);
+  await Play(page, { names: ['Ann'], until: 24 });
+  await page.keyboard.press('F2');
+  await Idle(page);
+  const shown = await Shown(page);
+  assert.match(shown.text, /Market index/);
+  for (const [width, height] of [[1280, 800], [957, 611], [1711, 1037]]) {
+    await page.setViewport({ width, height });
+    await Frames(page);
+    const shot = await page.screenshot({ encoding: 'base64' });
+    const faults = await page.evaluate(async (png, glyphs) => {
+      const image = await createImageBitmap(await (await fetch('data:image/png;base64,' + png)).blob());
+      const canvas = new OffscreenCanvas(image.width, image.height);
+      const context = canvas.getContext('2d');
+      context.drawImage(image, 0, 0);
+      const pixels = context.getImageData(0, 0, image.width, image.height).data;
+      const lit = (x, y) => {
+        const i = (Math.floor(y) * image.width + Math.floor(x)) * 4;
+        return pixels[i] + pixels[i + 1] + pixels[i + 2] > 0;
+      };
+      const rows = [...document.querySelectorAll('#screen .row')].map((e) => e.getBoundingClientRect());
+      const cell = rows[0].width / 80;
+      const middle = (r, c) => ({ x: rows[r].left + (c + 0.5) * cell, y: rows[r].top + rows[r].height / 2 });
+      // Where a line glyph is lit across (or down) its cell's middle.
+      const litAcross = (r, c, down) => {
+        const end = { x: rows[r].left + (c + 0.9) * cell, y: rows[r].top + rows[r].height * 0.9 };
+        for (let k = 0; k < (down ? cell : rows[r].height); k++) {
+          const at = down ? { x: rows[r].left + c * cell + k, y: end.y } : { x: end.x, y: rows[r].top + k };
+          if (lit(at.x, at.y)) return down ? at.x : at.y;
+        }
+        return null;
+      };
+      const faults = [];
+      const full = '\u2588';
+      const joinsDown = (ch) => ch === full || ch === '\u2502';
+      const joinsRight = (ch) => ch === full || ch === '\u2500' || ch === '\u2514';
+      let pairs = 0;
+      for (let r = 0; r < 25; r++) {
+        for (let c = 0; c < 80; c++) {
+          const ch = glyphs[r][c];
+          if (r + 1 < 25 && joinsDown(ch) && glyphs[r + 1][c] === ch) {
+            const x = ch === full ? middle(r, c).x : litAcross(r, c, true);
+            pairs++;
+            if (x === null) faults.push(`row ${r + 1} column ${c + 1}: no line`);
+            else for (let y = middle(r, c).y; y <= middle(r + 1, c).y; y++) {
+              if (!lit(x, y)) {
+                faults.push(`rows ${r + 1}-${r + 2} column ${c + 1}: background at y ${Math.floor(y)}`);
+                break;
+              }
+            }
+          }
+          if (c + 1 < 80 && joinsRight(ch) && joinsRight(glyphs[r][c + 1]) && (ch === full) === (glyphs[r][c + 1] === full)) {
+            const y = ch === full ? middle(r, c).y : litAcross(r, c, false);
+            pairs++;
+            if (y === null) faults.push(`row ${r + 1} column ${c + 1}: no line`);
+            else for (let x = middle(r, c).x; x <= middle(r, c + 1).x; x++) {
+              if (!lit(x, y)) {
+                faults.push(`row ${r + 1} columns ${c + 1}-${c + 2}: background at x ${Math.floor(x)}`);
+                break;
+              }
+            }
+          }
+        }
+      }
+      return { faults, pairs, font: document.getElementById('screen').style.fontSize };
+    }, shot, shown.glyphs);
+    assert.ok(faults.pairs > 50, `the chart has bars and an axis (${faults.pairs} joins)`);
+    assert.deepEqual(faults.faults.slice(0, 5), [], `the chart joins at ${width} x ${height} (font ${faults.font})`);
+  }
+  assert.deepEqual(errors, []);
+}
+
+// A bar that wraps to two lines (a long message) refits the screen: rows 1
+// and 25 stay inside the window, below the bar.
+async function BarGrows(browser, url) {
+  const errors = [];
+  const page = await Open(browser, url + '?seed=7&no-delay', errors);
+  for (const width of [1280, 700]) {
+    await page.setViewport({ width, height: 800 });
+    await page.evaluate(() => {
+      document.getElementById('status').textContent = 'A long message about the record files. '.repeat(8);
+    });
+    await Frames(page);
+    const box = await page.evaluate(() => {
+      const rows = document.querySelectorAll('#screen .row');
+      return {
+        bar: document.getElementById('bar').getBoundingClientRect().bottom,
+        first: rows[0].getBoundingClientRect().top,
+        last: rows[24].getBoundingClientRect().bottom,
+        window: window.innerHeight,
+      };
+    });
+    assert.ok(box.bar > 60, `the bar has grown: ${JSON.stringify(box)}`);
+    assert.ok(box.first >= box.bar && box.last <= box.window, `rows 1 and 25 in the window at ${width}: ${JSON.stringify(box)}`);
+    await page.evaluate(() => { document.getElementById('status').textContent = ''; });
+  }
+  assert.deepEqual(errors, []);
+}
+
+// On a phone (390 x 844, touch), the bar's touch keys give help, the chart,
+// Esc, Backspace and Enter; a tap outside the bar brings up the keyboard, a
+// pan does not; portrait says to turn the phone; landscape takes the width.
+async function TouchKeys(browser, url) {
+  const errors = [];
+  const page = await browser.newPage();
+  lastPage = page;
+  page.on('pageerror', (e) => errors.push(e.message));
+  await page.setViewport({ width: 390, height: 844, hasTouch: true, isMobile: true });
+  await page.goto(url + '?seed=7&no-delay');
+  await Idle(page);
+  const key = (name) => page.tap(`#touch-keys button[aria-label="${name}"]`).then(() => Idle(page));
+  assert.notEqual(await page.$eval('#turn', (e) => getComputedStyle(e).display), 'none', 'portrait says to turn');
+  assert.equal(await page.$eval('#hint', (e) => getComputedStyle(e).display), 'none', 'no F1 hint on a phone');
+  await page.keyboard.sendCharacter('1');
+  await key('Enter');
+  await page.keyboard.sendCharacter('Ann');
+  await key('Enter');
+  await page.keyboard.sendCharacter('3');
+  await Idle(page);
+  const before = await Shown(page);
+  assert.match(Prompt(before), /^Trade in which shares \(1-8\) or 0 to pass: ?3$/);
+  for (const [open, close, title] of [['Help (F1)', 'Clear the answer; close a page', /help|keys/i],
+    ['Market chart (F2)', 'Enter', /Market index/]]) {
+    await key(open);
+    assert.match((await Shown(page)).text, title, `${open} shows its page`);
+    await key(close);
+    assert.deepEqual(await Shown(page), before, `${close} gives the screen back`);
+  }
+  await key('Backspace');
+  assert.match(Prompt(await Shown(page)), /0 to pass:$/, 'Backspace');
+  await page.keyboard.sendCharacter('9');
+  await key('Clear the answer; close a page');
+  assert.match(Prompt(await Shown(page)), /0 to pass:$/, 'Esc clears the answer');
+  await page.keyboard.sendCharacter('1');
+  await key('Enter');
+  assert.match(Prompt(await Shown(page)), /^Buy how many/, 'Enter answers');
+
+  // A tap on the black below the screen takes the keys; a pan does not.
+  const blur = () => page.evaluate(() => document.activeElement.blur());
+  const focused = () => page.evaluate(() => document.activeElement.id);
+  await blur();
+  await page.touchscreen.touchStart(195, 700);
+  await page.touchscreen.touchMove(195, 600);
+  await page.touchscreen.touchEnd();
+  assert.notEqual(await focused(), 'keys', 'a pan leaves the keys');
+  await page.touchscreen.tap(195, 780);
+  assert.equal(await focused(), 'keys', 'a tap below the screen takes the keys');
+
+  // Landscape uses the width, in text of 11 px or more.
+  await page.setViewport({ width: 844, height: 390, hasTouch: true, isMobile: true });
+  await Idle(page);
+  await Frames(page);
+  const land = await page.evaluate(() => ({
+    font: parseFloat(document.getElementById('screen').style.fontSize),
+    width: document.querySelector('#screen .row').getBoundingClientRect().width,
+    turn: getComputedStyle(document.getElementById('turn')).display,
+  }));
+  assert.ok(land.font >= 11 && land.width >= 844 * 0.9, `landscape takes the width: ${JSON.stringify(land)}`);
+  assert.equal(land.turn, 'none');
+  assert.deepEqual(errors, []);
+}
+
+// Asked for less motion, nothing blinks; otherwise the cursor blinks.
+async function ReducedMotion(browser, url) {
+  const errors = [];
+  const page = await Open(browser, url + '?seed=7&no-delay', errors);
+  const switches = () => page.evaluate(() => new Promise((resolve) => {
+    const cursor = document.getElementById('cursor');
+    let count = 0;
+    let dark = false;
+    const watch = new MutationObserver(() => {
+      count++;
+      dark = dark || getComputedStyle(cursor).opacity === '0';
+    });
+    watch.observe(cursor, { attributes: true, attributeFilter: ['class'] });
+    setTimeout(() => {
+      watch.disconnect();
+      const style = getComputedStyle(cursor);
+      resolve({ count, dark, cursor: style.display !== 'none' && style.opacity !== '0' });
+    }, 2500);
+  }));
+  const blinking = await switches();
+  assert.ok(blinking.count >= 3 && blinking.dark, `the cursor blinks: ${JSON.stringify(blinking)}`);
+  await page.emulateMediaFeatures([{ name: 'prefers-reduced-motion', value: 'reduce' }]);
+  const still = await switches();
+  assert.ok(still.count <= 1 && still.cursor, `nothing blinks: ${JSON.stringify(still)}`);
+  assert.deepEqual(errors, []);
+}
+
+// A screen reader finds one text for each row of the screen (not a node for
+// each colour), each row's whole text.
+async function ReaderRows(browser, url) {
+  const errors = [];
+  const page = await Open(browser, url + '?seed=7&no-delay', errors);
+  await Answer(page, '1');
+  await Answer(page, 'Ann');
+  const shown = await Shown(page);
+  const rows = shown.glyphs.map((g) => g.join('').replace(/\s+$/, '')).filter((t) => t !== '');
+  assert.ok(rows.some((t) => /^-{40,}$/.test(t)), 'a separator row on the floor');
+  const tree = await page.accessibility.snapshot({ interestingOnly: false });
+  const find = (node, test) => (test(node) ? node : (node.children || []).map((n) => find(n, test)).find((n) => n));
+  const screen = find(tree, (n) => n.name === 'Tickerhouse screen');
+  assert.ok(screen, 'the screen is in the accessibility tree');
+  const texts = [];
+  const collect = (node) => {
+    if (node.role === 'StaticText' || node.role === 'text') texts.push(node.name);
+    for (const child of node.children || []) collect(child);
+  };
+  collect(screen);
+  assert.deepEqual(texts.filter((t) => t.trim() !== ''), rows, 'one text a row');
+  assert.deepEqual(errors, []);
+}
+
+// Waiting at a prompt, the page does at most two style recalculations a
+// blink (its one timer); the task time is printed for the notes.
+async function Idling(browser, url) {
+  const errors = [];
+  const page = await Open(browser, url + '?seed=7&no-delay', errors);
+  const session = await page.createCDPSession();
+  await session.send('Performance.enable');
+  const metrics = async () => Object.fromEntries((await session.send('Performance.getMetrics')).metrics.map((m) => [m.name, m.value]));
+  const before = await metrics();
+  await new Promise((r) => setTimeout(r, 10000));
+  const after = await metrics();
+  const recalcs = after.RecalcStyleCount - before.RecalcStyleCount;
+  const seconds = after.Timestamp - before.Timestamp;
+  const share = (after.TaskDuration - before.TaskDuration) / seconds;
+  console.log(`idle over ${seconds.toFixed(1)} s: ${recalcs} style recalculations, ${(share * 100).toFixed(3)}% of a core`);
+  assert.ok(recalcs <= 2 * Math.ceil(seconds / 1.07) + 1, `${recalcs} style recalculations in ${seconds.toFixed(1)} s`);
+  assert.equal(await page.evaluate(() => document.getElementById('screen').dataset.idle), '1');
+  assert.deepEqual(errors, []);
+}
+
+// Computer traders: ?computers=6 plays a game of computers only to its end
+// with no key typed and no record file stored; the bar's choice gives the
+// next game its computers, which type their names after the person's.
+async function Computers(browser, url) {
+  const errors = [];
+  const alone = await Open(browser, url + '?seed=7&no-delay&computers=6', errors);
+  await Ended(alone, 0);
+  const stored = await StoredNames(alone);
+  assert.deepEqual(stored.filter((n) => /TICKR4/.test(n)), [], `record files stored: ${stored}`);
+  assert.match((await Shown(alone)).text, /The game is over\./);
+  await alone.close();
+
+  const page = await Open(browser, url + '?seed=7&no-delay', errors);
+  assert.equal(await page.$eval('#computers', (e) => e.value), '0', 'no computers at first');
+  await page.select('#computers', '1');
+  await Promise.all([page.waitForNavigation(), page.click('#new-game')]);
+  await Idle(page);
+  assert.equal(await page.$eval('#computers', (e) => e.value), '1', 'the choice stays');
+  await Answer(page, '2');
+  await Answer(page, 'Ann');
+  // The computer has typed its name; Ann's turn waits.
+  const floor = await Shown(page);
+  assert.match(floor.text, /Computer Trader 1 /);
+  assert.match(Prompt(floor), /^Trade in which shares/);
+  assert.match(floor.glyphs[18].join(''), /^Ann you have/);
+  assert.deepEqual(errors, []);
+}
+
 const kScenarios = {
   title: Title,
   game: Game,
@@ -585,6 +856,13 @@ const kScenarios = {
   no_indexeddb: NoIndexedDB,
   storage_refused: StorageRefused,
   hostile_zip: HostileZip,
+  chart_blocks: ChartBlocks,
+  bar_grows: BarGrows,
+  touch_keys: TouchKeys,
+  reduced_motion: ReducedMotion,
+  reader_rows: ReaderRows,
+  idle: Idling,
+  computers: Computers,
 };
 
 async function Main() {

@@ -39,25 +39,47 @@
     running: false,
     shownRows: [],
     spokenRows: [],
+    cursor: null,     // where the game's cursor stands ({ row, col }), if it shows
+    blinking: null,   // the blink's timer, while something blinks
+    blinkers: [],     // what blinks: the cursor, blinking text
+    dark: false,      // the blink's dark half
+    touch: false,     // a touch screen: touch keys, the width fitted
+    cell: null,       // the cell's shape in the page's font
+    rowHeight: 20,    // px
   };
 
   // ---- the screen ----
 
   let screenElement;
+  let readerElement;
   let cursorElement;
   let spokenElement;
   let keyArea;
-  let rowElements = [];
+  const rowElements = [];
+  const readerRows = [];
+
+  // The block elements of code page 437 (full, lower, left, right and upper
+  // half) are drawn as boxes of the cell's own size rather than as glyphs, so
+  // that a chart's bars join as in a terminal whatever the font; the glyph
+  // stays as text (for copying), unpainted.
+  const kBlocks = { 0x2588: 'full', 0x2584: 'lower', 0x258c: 'left', 0x2590: 'right', 0x2580: 'upper' };
 
   function BuildScreen() {
     screenElement = document.getElementById('screen');
+    readerElement = document.getElementById('reader');
     for (let r = 0; r < kRows; r++) {
       const row = document.createElement('div');
       row.className = 'row';
+      row.setAttribute('aria-hidden', 'true');
       row.textContent = ' '.repeat(kCols);
       screenElement.appendChild(row);
       rowElements.push(row);
       page.shownRows.push('');
+      // A screen reader reads the screen from its own copy, one text a row
+      // (the screen itself is a span for each colour).
+      const spoken = document.createElement('div');
+      readerElement.appendChild(spoken);
+      readerRows.push(spoken);
     }
     keyArea = document.getElementById('keys');
     screenElement.appendChild(keyArea);
@@ -74,9 +96,31 @@
     document.body.appendChild(spokenElement);
   }
 
+  // One row's cells as spans: a span for each run of one colour and one kind
+  // (text, or one of the blocks).
+  function DrawRow(element, glyphs, colours, start) {
+    element.textContent = '';
+    let c = 0;
+    while (c < kCols) {
+      const colour = colours[start + c];
+      const block = kBlocks[glyphs[start + c]];
+      let text = '';
+      let end = c;
+      while (end < kCols && colours[start + end] === colour && kBlocks[glyphs[start + end]] === block) {
+        text += String.fromCodePoint(glyphs[start + end]);
+        end++;
+      }
+      const span = document.createElement('span');
+      span.className = 'c' + (colour & 15) + (colour >= 16 ? ' blink' : '') + (block ? ' block ' + block : '');
+      if (block) span.style.width = (end - c) + 'ch';
+      span.textContent = text;
+      element.appendChild(span);
+      c = end;
+    }
+  }
+
   // Shows one frame: a glyph (Unicode) and a colour (0..31) for each cell.
-  // A row is rebuilt only when it changed; within it each run of one colour
-  // is one span, so the text reads and copies as lines of text.
+  // A row is rebuilt only when it changed.
   function Show(glyphs, colours, row, col, asking) {
     for (let r = 0; r < kRows; r++) {
       let key = '';
@@ -86,31 +130,26 @@
       }
       if (key === page.shownRows[r]) continue;
       page.shownRows[r] = key;
-      const element = rowElements[r];
-      element.textContent = '';
-      let c = 0;
-      while (c < kCols) {
-        const colour = colours[r * kCols + c];
-        let text = '';
-        let end = c;
-        while (end < kCols && colours[r * kCols + end] === colour) {
-          text += String.fromCodePoint(glyphs[r * kCols + end]);
-          end++;
-        }
-        const span = document.createElement('span');
-        span.className = 'c' + (colour & 15) + (colour >= 16 ? ' blink' : '');
-        span.textContent = text;
-        element.appendChild(span);
-        c = end;
-      }
+      DrawRow(rowElements[r], glyphs, colours, r * kCols);
+      readerRows[r].textContent = RowText(r);
     }
-    cursorElement.style.left = (col - 1) + 'ch';
-    cursorElement.style.top = ((row - 1) * 1.25) + 'em';
-    cursorElement.classList.toggle('hidden', row < 1 || row > kRows || col < 1 || col > kCols);
+    page.cursor = row >= 1 && row <= kRows && col >= 1 && col <= kCols ? { row, col } : null;
+    PlaceCursor();
+    Blink();
+    if (asking) {
+      Speak();
+      KeepCursorInView();
+    }
+  }
+
+  function PlaceCursor() {
+    cursorElement.classList.toggle('hidden', page.cursor === null);
+    if (page.cursor === null) return;
     // An input method shows what is being composed beside the cursor.
+    cursorElement.style.left = (page.cursor.col - 1) + 'ch';
+    cursorElement.style.top = (page.cursor.row - 1) * page.rowHeight + 'px';
     keyArea.style.left = cursorElement.style.left;
     keyArea.style.top = cursorElement.style.top;
-    if (asking) Speak();
   }
 
   // Once the game has ended well, its last frame (the closing prompt, its
@@ -118,13 +157,16 @@
   // as a terminal goes back to its shell. Another end leaves the frame with
   // whatever the game said last.
   function ShowEnd(status) {
-    cursorElement.classList.add('hidden');
+    page.cursor = null;
+    PlaceCursor();
+    Blink();
     if (status !== 0) return;
     const lines = { 11: 'The game is over.', 13: '"New game" starts another.' };
     for (let r = 0; r < kRows; r++) {
       const text = lines[r] || '';
       const pad = Math.floor((kCols - text.length) / 2);
       rowElements[r].textContent = (' '.repeat(pad) + text).padEnd(kCols);
+      readerRows[r].textContent = text;
       page.shownRows[r] = '';
     }
     Speak();
@@ -146,15 +188,91 @@
     return rowElements[r].textContent.replace(/\s+$/, '');
   }
 
-  // Fits the screen to the window, keeping its 80 x 25 shape.
+  // ---- blinking ----
+
+  // The cursor and blinking text blink together, by a class switched on
+  // them alone twice a period: two small style recalculations a blink, and
+  // none at all while nothing blinks or the page is out of sight. Asked for
+  // less motion, nothing blinks (blinking text stays lit).
+  const kBlinkHalf = 535;  // ms, a PC's blink
+  const reducedMotion = window.matchMedia('(prefers-reduced-motion: reduce)');
+
+  function Blink() {
+    const blinking = [...screenElement.querySelectorAll('.blink')];
+    if (page.cursor !== null) blinking.push(cursorElement);
+    const wanted = !reducedMotion.matches && !document.hidden && blinking.length > 0;
+    // New spans start lit, and so does everything when it stops.
+    const dark = wanted && page.dark;
+    for (const element of blinking) element.classList.toggle('off', dark);
+    if (!wanted) cursorElement.classList.remove('off');
+    page.blinkers = blinking;
+    if (wanted && page.blinking === null) {
+      page.blinking = setInterval(() => {
+        page.dark = !page.dark;
+        for (const element of page.blinkers) element.classList.toggle('off', page.dark);
+      }, kBlinkHalf);
+    } else if (!wanted && page.blinking !== null) {
+      clearInterval(page.blinking);
+      page.blinking = null;
+      page.dark = false;
+    }
+  }
+
+  // ---- fitting ----
+
+  // The cell's shape in the page's font: its width and its natural height
+  // (the font's own line, which its block and line glyphs fill) per pixel
+  // of font size.
+  function MeasureCell() {
+    const size = 100;
+    const probe = document.createElement('div');
+    probe.style.cssText = 'position: absolute; visibility: hidden; line-height: normal; font-size: ' + size + 'px';
+    probe.textContent = 'M'.repeat(kCols);
+    screenElement.appendChild(probe);
+    const box = probe.getBoundingClientRect();
+    probe.remove();
+    return { width: box.width / kCols / size, height: box.height / size };
+  }
+
+  // On a touch screen the text takes the whole width (the frame scrolls, and
+  // follows the cursor), since a touch keyboard takes half the height; at a
+  // desk it fits the window whole. Rows are whole pixels high, and a pixel
+  // less than the font's line, so that glyphs meet or overlap across rows.
   function Fit() {
     const frame = document.getElementById('frame');
-    const probe = 100;
-    screenElement.style.fontSize = probe + 'px';
+    if (!page.cell) page.cell = MeasureCell();
+    const spare = 8;
+    const byWidth = (frame.clientWidth - spare) / (kCols * page.cell.width);
+    const byHeight = (frame.clientHeight - spare) / (kRows * page.cell.height);
+    const size = Math.max(4, Math.floor((page.touch ? byWidth : Math.min(byWidth, byHeight)) * 10) / 10);
+    page.rowHeight = Math.max(1, Math.floor(size * page.cell.height));
+    screenElement.style.fontSize = size + 'px';
+    screenElement.style.setProperty('--row', page.rowHeight + 'px');
+    // Whole pixels from the page's top and left, so that no row boundary
+    // falls inside a pixel.
     const width = screenElement.offsetWidth;
-    const height = screenElement.offsetHeight;
-    const scale = Math.min((frame.clientWidth - 8) / width, (frame.clientHeight - 8) / height);
-    screenElement.style.fontSize = Math.max(4, Math.floor(probe * scale * 10) / 10) + 'px';
+    const height = kRows * page.rowHeight;
+    const box = frame.getBoundingClientRect();
+    const left = Math.max(0, Math.floor((frame.clientWidth - width) / 2));
+    const top = Math.max(0, Math.floor((frame.clientHeight - height) / 2));
+    screenElement.style.left = Math.round(box.left + left) - box.left + 'px';
+    screenElement.style.top = Math.round(box.top + top) - box.top + 'px';
+    // Said in portrait on a touch screen (shown by the style sheet there).
+    document.getElementById('turn').style.top = top + height + page.rowHeight + 'px';
+    PlaceCursor();
+    KeepCursorInView();
+  }
+
+  // With a touch keyboard up, the cursor's row stays where it can be seen.
+  function KeepCursorInView() {
+    if (!page.touch || page.cursor === null) return;
+    const frame = document.getElementById('frame');
+    const view = window.visualViewport;
+    const viewTop = Math.max(frame.getBoundingClientRect().top, view ? view.offsetTop : 0);
+    const viewBottom = view ? view.offsetTop + view.height : window.innerHeight;
+    const row = rowElements[page.cursor.row - 1].getBoundingClientRect();
+    if (row.bottom > viewBottom) frame.scrollTop += row.bottom - viewBottom + page.rowHeight;
+    else if (row.top < viewTop) frame.scrollTop -= viewTop - row.top + page.rowHeight;
   }
 
   // A message outside the game's screen, over it until the next key (null
@@ -187,6 +305,13 @@
     }
   }
 
+  // A key already typed, or -1 (a computer's turn drops what the person
+  // types, but for the help and chart keys).
+  function TakeKey() {
+    if (page.held > 0 || page.keys.length === 0) return -1;
+    return page.keys.shift();
+  }
+
   // The game waits for its next key.
   function NextKey() {
     return new Promise((resolve) => {
@@ -212,7 +337,7 @@
   function OnKeyDown(e) {
     const target = e.target;
     // The bar's buttons keep their own keys.
-    if (target instanceof HTMLElement && target.closest('#bar')) return;
+    if (InBar(target)) return;
     // Ctrl, Alt and Cmd keys stay the browser's (copy, paste, close...).
     if (e.ctrlKey || e.altKey || e.metaKey) return;
     // A character being composed (an input method, a touch keyboard)
@@ -636,6 +761,160 @@
     window.location.reload();
   }
 
+  // ---- the bar ----
+
+  // The bar's controls, in their order: a button and what it does, or a
+  // file chooser and what it does with the files chosen. A new control is
+  // one more entry.
+  const kBarControls = [
+    { id: 'new-game', label: 'New game', click: () => NewGame() },
+    { id: 'download', label: 'Download record files', click: () => Download() },
+    { id: 'upload', label: 'Upload record files', files: (chosen) => Upload(chosen) },
+  ];
+
+  // The keys a touch keyboard lacks, as buttons (shown on a touch screen).
+  const kTouchKeys = [
+    { label: 'Help', title: 'Help (F1)', key: kKeyHelp },
+    { label: 'Chart', title: 'Market chart (F2)', key: kKeyChart },
+    { label: 'Esc', title: 'Clear the answer; close a page', key: kKeyEscape },
+    { label: '\u232b', title: 'Backspace', key: kKeyBackspace },
+    { label: 'Enter', title: 'Enter', key: kKeyEnter },
+  ];
+
+  // How many of the last seats computer traders play, chosen in the bar for
+  // the next game (a resumed one too); ?computers=K in the address wins.
+  const kComputersKey = 'tickerhouse-computers';
+  function ComputersChosen(query) {
+    const asked = query.get('computers');
+    if (asked !== null && /^[0-6]$/.test(asked)) return Number(asked);
+    let kept = null;
+    try {
+      kept = window.localStorage.getItem(kComputersKey);
+    } catch (e) {
+      kept = null;  // storage refused: none
+    }
+    return kept !== null && /^[0-6]$/.test(kept) ? Number(kept) : 0;
+  }
+
+  function BuildComputersChoice(controls) {
+    const label = document.createElement('label');
+    label.className = 'choice';
+    label.textContent = 'Computers ';
+    const select = document.createElement('select');
+    select.id = 'computers';
+    select.title = 'Computer traders in the last seats, from the next game on';
+    for (let k = 0; k <= 6; ++k) {
+      const option = document.createElement('option');
+      option.value = String(k);
+      option.textContent = String(k);
+      select.appendChild(option);
+    }
+    select.value = String(ComputersChosen(new URLSearchParams(window.location.search)));
+    select.addEventListener('change', () => {
+      try {
+        window.localStorage.setItem(kComputersKey, select.value);
+      } catch (e) {
+        // Storage refused: the choice holds for the address alone.
+      }
+      Say(select.value === '0' ? 'The next game has no computer traders.'
+        : 'The next game has ' + select.value + ' computer trader' +
+          (select.value === '1' ? '' : 's') + ' in the last seats.');
+    });
+    label.appendChild(select);
+    controls.appendChild(label);
+  }
+
+  function BuildBar(takeKeys) {
+    const controls = document.getElementById('controls');
+    for (const control of kBarControls) {
+      let element;
+      if (control.files) {
+        // A label around a hidden file input is the one way to a file
+        // chooser that every browser opens from a click.
+        element = document.createElement('label');
+        element.className = 'button';
+        element.textContent = control.label;
+        const input = document.createElement('input');
+        input.type = 'file';
+        input.multiple = true;
+        input.id = control.id;
+        input.addEventListener('change', () => {
+          const chosen = Array.from(input.files);
+          input.value = '';
+          control.files(chosen);
+        });
+        element.appendChild(input);
+      } else {
+        element = document.createElement('button');
+        element.type = 'button';
+        element.id = control.id;
+        element.textContent = control.label;
+        element.addEventListener('click', control.click);
+      }
+      // The keys go back to the game after a click.
+      element.addEventListener('click', () => setTimeout(takeKeys, 0));
+      controls.appendChild(element);
+    }
+    BuildComputersChoice(controls);
+    const touchKeys = document.getElementById('touch-keys');
+    for (const key of kTouchKeys) {
+      const button = document.createElement('button');
+      button.type = 'button';
+      button.className = 'key';
+      button.textContent = key.label;
+      button.title = key.title;
+      button.setAttribute('aria-label', key.title);
+      // Pressed, it leaves the keys where they were, so that a touch
+      // keyboard stays up.
+      button.addEventListener('mousedown', (e) => e.preventDefault());
+      button.addEventListener('click', () => {
+        Type(key.key);
+        takeKeys();
+      });
+      touchKeys.appendChild(button);
+    }
+  }
+
+  // A tap anywhere but the bar gives the keys to the game (and brings up a
+  // touch keyboard); a touch that moves (a pan, a pinch) does not, nor a
+  // click that ends a selection.
+  function TakeKeysOnTap(takeKeys) {
+    let touch = null;
+    document.addEventListener('touchstart', (e) => {
+      const t = e.touches[0];
+      touch = e.touches.length === 1 ? { x: t.clientX, y: t.clientY } : null;
+    }, { passive: true });
+    document.addEventListener('touchmove', (e) => {
+      const t = e.touches[0];
+      if (touch !== null && (e.touches.length > 1 || Math.hypot(t.clientX - touch.x, t.clientY - touch.y) > 10)) touch = null;
+    }, { passive: true });
+    document.addEventListener('touchend', (e) => {
+      const tapped = touch !== null && e.touches.length === 0 && !InBar(e.target);
+      touch = null;
+      if (tapped) takeKeys();
+    });
+    document.addEventListener('click', (e) => {
+      const selection = window.getSelection();
+      if (!InBar(e.target) && (selection === null || selection.isCollapsed)) takeKeys();
+    });
+  }
+
+  function InBar(target) {
+    return target instanceof Element && target.closest('#bar') !== null;
+  }
+
+  // A touch screen gets the touch keys and the width-filling fit.
+  function WatchTouch() {
+    const coarse = window.matchMedia('(pointer: coarse)');
+    const update = () => {
+      page.touch = coarse.matches;
+      document.body.classList.toggle('touch', page.touch);
+      Fit();
+    };
+    coarse.addEventListener('change', update);
+    update();
+  }
+
   // ---- start ----
 
   // The game's exit() ends the module by throwing its status out of the
@@ -652,8 +931,15 @@
       if (IsExit(e.error)) e.preventDefault();
     });
     BuildScreen();
-    Fit();
-    window.addEventListener('resize', Fit);
+    const takeKeys = () => keyArea.focus({ preventScroll: true });
+    BuildBar(takeKeys);
+    WatchTouch();
+    // The frame changes with the window, and with the bar (a long message
+    // wraps it to two lines).
+    new ResizeObserver(() => Fit()).observe(document.getElementById('frame'));
+    if (window.visualViewport) window.visualViewport.addEventListener('resize', KeepCursorInView);
+    document.addEventListener('visibilitychange', Blink);
+    reducedMotion.addEventListener('change', Blink);
     document.addEventListener('keydown', OnKeyDown);
     document.addEventListener('paste', OnPaste);
     // The keys go to a text area out of sight, so that every way of typing
@@ -661,21 +947,7 @@
     // brings up on a touch screen. A mouse on the screen is left to select.
     keyArea.addEventListener('input', OnTextInput);
     keyArea.addEventListener('compositionend', OnCompositionEnd);
-    const takeKeys = () => keyArea.focus({ preventScroll: true });
-    screenElement.addEventListener('click', () => {
-      const selection = window.getSelection();
-      if (selection === null || selection.isCollapsed) takeKeys();
-    });
-    document.getElementById('new-game').addEventListener('click', NewGame);
-    document.getElementById('download').addEventListener('click', Download);
-    document.getElementById('upload').addEventListener('change', (e) => {
-      const chosen = Array.from(e.target.files);
-      e.target.value = '';
-      Upload(chosen);
-    });
-    for (const button of document.querySelectorAll('#bar button, #bar input')) {
-      button.addEventListener('click', () => setTimeout(takeKeys, 0));
-    }
+    TakeKeysOnTap(takeKeys);
     takeKeys();
 
     const args = ['--data-dir', kDataDir];
@@ -684,6 +956,9 @@
     const seed = query.get('seed');
     if (seed !== null && /^[0-9]{1,10}$/.test(seed)) args.push('--seed', seed);
     if (query.has('no-delay')) args.push('--no-delay');
+    // Computer traders for the last seats: ?computers=K, else the bar's choice.
+    const computers = ComputersChosen(query);
+    if (computers > 0) args.push('--computers', String(computers));
     if (window.sessionStorage.getItem(kNewGameFlag)) {
       window.sessionStorage.removeItem(kNewGameFlag);
       args.push('--new');
@@ -699,6 +974,7 @@
         show: Show,
         notice: Notice,
         nextKey: NextKey,
+        takeKey: TakeKey,
         sync: Sync,
       },
       print: (text) => console.log(text),
