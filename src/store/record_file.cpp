@@ -195,7 +195,7 @@ std::vector<std::string> SplitRecordLines(std::string_view text, std::size_t max
 
 RecordLineReader::RecordLineReader(Store& store, const std::string& folder, const std::string& name,
                                    std::size_t maxBytes, std::size_t maxLines)
-    : maxBytes_(maxBytes), maxLines_(maxLines), splitter_(maxLines, &keep_) {
+    : maxBytes_(maxBytes), splitter_(maxLines, &keep_) {
   // Only a plain file is read: a folder, a pipe or a device in its place
   // reads as a missing file instead of blocking or never ending.
   status_ = store.OpenForReading(FolderFile(folder, name), &file_);
