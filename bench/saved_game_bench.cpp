@@ -9,6 +9,7 @@
 #include "console/devices.h"
 #include "flow/game_in_play.h"
 #include "flow/saved_game.h"
+#include "store/real_store.h"
 
 namespace tickerhouse {
 
@@ -19,11 +20,13 @@ namespace {
 struct LongGame {
   std::string folder;
   MersenneRandom random{7};
+  RealStore store;
   GameInPlay game;
   explicit LongGame(int days) {
     char pattern[] = "/tmp/tickerhouse-bench-XXXXXX";
     folder = mkdtemp(pattern);
     game.dataDir = folder;
+    game.store = &store;
     game.console.random = &random;
     game.seed = 7;
     GameState& s = game.state;
@@ -35,7 +38,7 @@ struct LongGame {
     while (s.day < days) NextDay();
   }
   ~LongGame() {
-    ReleaseSavedGame(game);
+    game.save.lock.Release();  // as the game's process ending would
     std::error_code error;
     std::filesystem::remove_all(folder, error);
   }

@@ -1,9 +1,12 @@
 # Checks that every quoted include under SRC points down the layers:
 #
 #   base <- store <- console <- core <- market | turn | records <- flow <- app
+#                    console <- traders <- app
 #
 # A folder may include itself and the folders below it; the rule folders
-# never include each other. Run as a build step and as a test:
+# never include each other. Every file the game touches goes through
+# store/: no other folder includes the system's file headers or calls its
+# file functions. Run as a build step and as a test:
 #   cmake -DSRC=<folder> -P check_layers.cmake
 # Exits non-zero and names every wrong include when there is one.
 
@@ -17,8 +20,13 @@ set(kAllowed_market market core console store base)
 set(kAllowed_turn turn core console store base)
 set(kAllowed_records records core console store base)
 set(kAllowed_flow flow market turn records core console store base)
-set(kAllowed_app app flow market turn records core console store base)
-set(kLayers "base|store|console|core|market|turn|records|flow|app")
+# Computer traders are hands at the keyboard: they see the console alone.
+set(kAllowed_traders traders console base)
+set(kAllowed_app app flow traders market turn records core console store base)
+set(kLayers "base|store|console|core|market|turn|records|flow|traders|app")
+# What only store/ may use of the system's files.
+set(kFileHeaders "fcntl\\.h|sys/stat\\.h|sys/file\\.h|dirent\\.h|fstream|filesystem")
+set(kFileCalls "fopen|rename|unlink|fsync|flock|mkstemp|stat")
 
 if(NOT DEFINED SRC)
   message(FATAL_ERROR "check_layers: set -DSRC=<source folder>")
@@ -43,6 +51,19 @@ foreach(file IN LISTS files)
     string(STRIP "${line}" line)
     string(APPEND faults "  ${file}: ${line}: the game's own headers are included in quotes\n")
   endforeach()
+  if(NOT layer STREQUAL "store")
+    file(STRINGS "${SRC}/${file}" headers REGEX "^[ \t]*#[ \t]*include[ \t]*<(${kFileHeaders})>")
+    foreach(line IN LISTS headers)
+      string(STRIP "${line}" line)
+      string(APPEND faults "  ${file}: ${line}: files are reached through store/ alone\n")
+    endforeach()
+    file(STRINGS "${SRC}/${file}" calls REGEX "(^|[^A-Za-z0-9_])(${kFileCalls})\\(")
+    foreach(line IN LISTS calls)
+      string(REGEX MATCH "(^|[^A-Za-z0-9_])(${kFileCalls})\\(" call "${line}")
+      string(REGEX REPLACE "^[^A-Za-z]" "" call "${call}")
+      string(APPEND faults "  ${file}: calls ${call}): files are reached through store/ alone\n")
+    endforeach()
+  endif()
   file(STRINGS "${SRC}/${file}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
   foreach(line IN LISTS lines)
     string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]*)\".*" "\\1" target "${line}")
@@ -58,5 +79,5 @@ foreach(file IN LISTS files)
 endforeach()
 
 if(faults)
-  message(FATAL_ERROR "Includes that point up or sideways:\n${faults}")
+  message(FATAL_ERROR "Includes that point up or sideways, or files reached around store/:\n${faults}")
 endif()

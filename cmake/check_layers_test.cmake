@@ -1,6 +1,7 @@
 # Shows that check_layers.cmake passes a tree whose includes point down and
-# fails each wrong one. Each case is a one-file tree:
-#   file;included header;expected (ok or the fault's words)
+# fails each wrong one, and that only store/ reaches the system's files. Each
+# case is a one-file tree:
+#   file;included header, or "call:" and a statement;expected (ok or the fault's words)
 #   cmake -DCHECK=<check_layers.cmake> -DWORK=<scratch folder> -P check_layers_test.cmake
 
 cmake_minimum_required(VERSION 3.25)
@@ -25,9 +26,32 @@ set(cases
   "base/a.h|store/record_file.h|base/ may not include \"store/record_file.h\""
   "store/a.cpp|console/screen.h|store/ may not include \"console/screen.h\""
   "flow/a.cpp|app/command_line.h|flow/ may not include \"app/command_line.h\""
+  "traders/a.cpp|console/screen.h|ok"
+  "app/main.cpp|traders/trader_keyboard.h|ok"
+  "traders/a.cpp|core/game.h|traders/ may not include \"core/game.h\""
+  "traders/a.cpp|store/record_file.h|traders/ may not include \"store/record_file.h\""
+  "flow/a.cpp|traders/strategy.h|flow/ may not include \"traders/strategy.h\""
   "main.cpp|flow/play.h|every source belongs to a layer's folder"
   "game/a.cpp|core/game.h|folder game/ is not in the layer table"
-  "turn/a.cpp|<market/b.h>|included in quotes")
+  "turn/a.cpp|<market/b.h>|included in quotes"
+  "store/a.cpp|<fcntl.h>|ok"
+  "store/a.cpp|<filesystem>|ok"
+  "flow/a.cpp|<fcntl.h>|flow/a.cpp: #include <fcntl.h>: files are reached through store/ alone"
+  "app/main.cpp|<fstream>|#include <fstream>: files are reached through store/ alone"
+  "console/a.cpp|<sys/stat.h>|through store/ alone"
+  "core/a.h|<sys/file.h>|through store/ alone"
+  "records/a.cpp|<dirent.h>|through store/ alone"
+  "base/a.cpp|<filesystem>|through store/ alone"
+  "store/a.cpp|call:::fsync(fd)|ok"
+  "flow/a.cpp|call:g.store->Rename(a, b)|ok"
+  "flow/a.cpp|call:Restat(path)|ok"
+  "core/a.cpp|call:std::rename(a, b)|core/a.cpp: calls rename(): files are reached through store/ alone"
+  "records/a.cpp|call:::unlink(path)|calls unlink()"
+  "flow/a.cpp|call:stat(path, &info)|calls stat()"
+  "console/a.cpp|call:FILE* f = fopen(path, \"a\")|calls fopen()"
+  "app/a.cpp|call:flock(fd, LOCK_EX)|calls flock()"
+  "turn/a.cpp|call:fsync(fd)|calls fsync()"
+  "market/a.cpp|call:mkstemp(name)|calls mkstemp()")
 
 set(failures 0)
 set(n 0)
@@ -39,7 +63,10 @@ foreach(case IN LISTS cases)
   math(EXPR n "${n} + 1")
   set(tree "${WORK}/case${n}")
   file(REMOVE_RECURSE "${tree}")
-  if(header MATCHES "^<")
+  if(header MATCHES "^call:")
+    string(REGEX REPLACE "^call:" "" statement "${header}")
+    file(WRITE "${tree}/${file}" "#include <string>\n\nvoid f() { ${statement}; }\n")
+  elseif(header MATCHES "^<")
     file(WRITE "${tree}/${file}" "#include <string>\n\n#include ${header}\n")
   else()
     file(WRITE "${tree}/${file}" "#include <string>\n\n#include \"${header}\"\n")

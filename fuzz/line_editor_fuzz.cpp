@@ -31,6 +31,10 @@ class BytesKeyboard : public Keyboard {
         return Key{KeyKind::kHelp, 0};
       case 4:
         return Key{KeyKind::kChart, 0};
+      case 5:
+        return Key{KeyKind::kPageDown, 0};
+      case 6:
+        return Key{KeyKind::kPageUp, 0};
       default:
         return Key{KeyKind::kChar, byte};
     }
@@ -44,7 +48,8 @@ class BytesKeyboard : public Keyboard {
 
 class FullPages : public PageSource {
  public:
-  bool WritePage(KeyKind key, Screen& page) override {
+  bool WritePage(KeyKind key, int number, Screen& page) override {
+    if (number > (key == KeyKind::kHelp ? 2 : 1)) return false;
     for (auto& row : page.cells)
       for (Cell& cell : row)
         cell = Cell{static_cast<unsigned char>(key == KeyKind::kHelp ? 'H' : 'C'), 7};

@@ -24,7 +24,7 @@ struct RecordRoundTrip {
 
   explicit RecordRoundTrip(const char* name) {
     static constexpr const char* kFolder = "data";
-    g.fileOps = &files;
+    g.store = &files;
     g.dataDir = kFolder;
     path = FolderFile(kFolder, name);
   }

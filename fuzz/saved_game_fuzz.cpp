@@ -15,8 +15,8 @@
 
 #include "console/devices.h"
 #include "core/game.h"
-#include "flow/saved_game.h"
 #include "store/record_file.h"
+#include "support/saved_game_text.h"
 
 using namespace tickerhouse;
 

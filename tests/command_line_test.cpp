@@ -38,6 +38,9 @@ TEST(CommandLine, GoodLinesGiveTheirSettings) {
       {{"--resume"}, With([](Options& o) { o.resume = true; })},
       {{"--new"}, With([](Options& o) { o.newGame = true; })},
       {{"--seed", "1", "--seed", "2"}, With([](Options& o) { o.hasSeed = true, o.seed = 2; })},
+      {{"--computers", "0"}, Options{}},
+      {{"--computers", "6"}, With([](Options& o) { o.computers = 6; })},
+      {{"--computers=2"}, With([](Options& o) { o.computers = 2; })},
   };
   for (const RunCase& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
@@ -53,6 +56,7 @@ TEST(CommandLine, GoodLinesGiveTheirSettings) {
     EXPECT_EQ(r.options.noColour, c.expected.noColour);
     EXPECT_EQ(r.options.resume, c.expected.resume);
     EXPECT_EQ(r.options.newGame, c.expected.newGame);
+    EXPECT_EQ(r.options.computers, c.expected.computers);
   }
 }
 
@@ -61,19 +65,31 @@ TEST(CommandLine, TheEnvironmentNamesTheDataFolderUnlessTheLineDoes) {
     std::vector<std::string> args;
     const char* environment;
     std::string dataDir;
+    std::string message;  // when the folder cannot be used
   };
   const Case cases[] = {
-      {{}, "/srv/th", "/srv/th"},
-      {{"--data-dir", "here"}, "/srv/th", "here"},
-      {{"--data-dir=here"}, "/srv/th", "here"},
-      {{}, "", ""},  // set but empty: the current folder
-      {{}, nullptr, ""},
+      {{},
+       "/srv/th",
+       "/srv/th",
+       "tickerhouse: cannot use the data folder /srv/th (from TICKERHOUSE_DATA_DIR): gone\n"},
+      {{"--data-dir", "here"},
+       "/srv/th",
+       "here",
+       "tickerhouse: cannot use the data folder here: gone\n"},
+      {{"--data-dir=here"},
+       "/srv/th",
+       "here",
+       "tickerhouse: cannot use the data folder here: gone\n"},
+      // set but empty: the current folder
+      {{}, "", "", "tickerhouse: cannot use the data folder .: gone\n"},
+      {{}, nullptr, "", "tickerhouse: cannot use the data folder .: gone\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
     const CommandLineResult r = ParseCommandLine(c.args, c.environment);
     ASSERT_TRUE(r.run) << r.err;
     EXPECT_EQ(r.options.dataDir, c.dataDir);
+    EXPECT_EQ(DataFolderMessage(r.options, "gone"), c.message);
   }
 }
 
@@ -97,6 +113,12 @@ TEST(CommandLine, BadLinesAreUsageErrors) {
       {"--resume", "--new"},
       {"--new", "--resume"},
       {"--data-dir="},
+      {"--computers"},
+      {"--computers", "7"},
+      {"--computers", "-1"},
+      {"--computers", "02"},
+      {"--computers", "x"},
+      {"--computers="},
   };
   for (const auto& args : cases) {
     SCOPED_TRACE(testing::PrintToString(args));
@@ -118,9 +140,11 @@ TEST(CommandLine, HelpAndVersionPrintAndSucceed) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
     for (const char* item :
-         {"--seed N", "--data-dir DIR", "--screen-log FILE", "--plain", "--no-delay", "--no-color",
-          "--no-colour", "--resume", "--new", "--version", "TICKR4.TXT", "TICKR428.TXT",
-          "TICKR456.TXT", "TICKR4.TK4", "TICKR4.SAV", "NO_COLOR", "ESCDELAY", "TERM", "128+n"}) {
+         {"--seed N",       "--data-dir DIR", "--screen-log FILE", "--plain",      "--no-delay",
+          "--no-color",     "--no-colour",    "--resume",          "--new",        "--computers K",
+          "--version",      "TICKR4.TXT",     "TICKR428.TXT",      "TICKR456.TXT", "TICKR4.TK4",
+          "TICKR4.SAV",     "NO_COLOR",       "ESCDELAY",          "TERM",         "128+n",
+          "131 for Ctrl-\\"}) {
       EXPECT_NE(r.out.find(item), std::string::npos) << item;
     }
   }

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "support/cp437_text.h"
+
 namespace tickerhouse {
 
 namespace {

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "console/devices.h"
 #include "support/test_game.h"
 
 namespace tickerhouse {
@@ -29,11 +31,13 @@ void NeutralSteps(TestGame& t, int steps) {
 TEST(DailyDrift, EachStepMovesPriceAndTrendByItsDraws) {
   struct Case {
     int priceDraw, trendDraw;
-    float priceChange, trendChange;
+    float priceChange, trendChange, dividend;
   };
+  // The dividend is 2% of the new price plus the new trend, in single
+  // precision: 101 gives 2.02 + 0.1, 99 gives 1.98 - 0.1.
   const Case cases[] = {
-      {1, 1, 1, 0.1f},  {281, 250, 1, 0.1f},   {282, 251, 0, 0},
-      {720, 750, 0, 0}, {721, 751, -1, -0.1f}, {1000, 1000, -1, -0.1f},
+      {1, 1, 1, 0.1f, 2.12f}, {281, 250, 1, 0.1f, 2.12f},   {282, 251, 0, 0, 2},
+      {720, 750, 0, 0, 2},    {721, 751, -1, -0.1f, 1.88f}, {1000, 1000, -1, -0.1f, 1.88f},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.priceDraw);
@@ -44,8 +48,7 @@ TEST(DailyDrift, EachStepMovesPriceAndTrendByItsDraws) {
     const CompanySlot& c = t.state().slots[1];
     EXPECT_EQ(c.price, 100 + k.priceChange);
     EXPECT_EQ(c.dividendTrend, k.trendChange);
-    EXPECT_EQ(c.dividend,
-              static_cast<float>(c.price * static_cast<double>(0.02f) + c.dividendTrend));
+    EXPECT_EQ(c.dividend, k.dividend);
     EXPECT_EQ(t.scripted.draws, 4);
   }
 }
@@ -59,8 +62,8 @@ TEST(DailyDrift, DrawsOutsideTheRangeStepAsTheNearestEnd) {
   };
   const Case cases[] = {
       {1.0f, 1.0f, -1, -0.1f},     // draw 1001
-      {2.0f, 2.0f, -1, -0.1f},     // draw 2001, still inside the step table
-      {2.0475f, 2.0f, -1, -0.1f},  // draw 2048, the first beyond it
+      {2.0f, 2.0f, -1, -0.1f},     // draw 2001
+      {2.0475f, 2.0f, -1, -0.1f},  // draw 2048
       {5.0f, 7.5f, -1, -0.1f},     // far above
       {-0.001f, -0.5f, 1, 0.1f},   // draws 0 and -499
       {-1e6f, -1e6f, 1, 0.1f},     // far below, still a whole draw
@@ -120,35 +123,31 @@ TEST(DailyDrift, DividendIsWorkedInDoubleAndStoredOnce) {
 TEST(DailyDrift, CapsFloorsAndTheirLines) {
   struct Case {
     int active;
-    float price, dividend;  // dividend as the formula gives it
-    float expectDividend, expectPrice;
+    float price, trend;
+    float expectDividend, expectPrice;  // 2% of the price plus the trend, capped and floored
     std::vector<std::string> lines;
   };
   const std::string name = "Abel Oil Company";
   const std::string cap3 = "Dividends for failing " + name + " capped at 0.3 p";
   const std::string cap2 = "Dividends for failing " + name + " capped at 0.2 p";
   const Case cases[] = {
-      {1, 67, 0.31f, 0.3f, 67, {cap3}},
-      {1, 68, 0.31f, 0.31f, 68, {}},
-      {1, 54, 1.0f, 0.2f, 54, {cap3, cap2}},
-      {1, 54, 0.15f, 0.15f, 54, {}},
-      {1, 55, 0.25f, 0.25f, 55, {}},
-      {0, 40, 1.0f, 1.0f, 40, {}},  // a closed slot is never capped
-      {1, 3, -0.1f, 0, 7, {}},      // the dividend is floored before the price
-      {0, -5, 0.1f, 0.1f, 7, {}},
+      {1, 67, -1.03f, 0.3f, 67, {cap3}},        // 0.31 over 0.3 below 68
+      {1, 68, -1.05f, 0.31f, 68, {}},           // 0.31 at 68: no cap
+      {1, 54, -0.08f, 0.2f, 54, {cap3, cap2}},  // 1.0 below 55: both caps
+      {1, 54, -0.93f, 0.149999976f, 54, {}},    // 0.15 under both caps
+      {1, 55, -0.85f, 0.249999955f, 55, {}},    // 0.25: under 0.3, and 55 escapes 0.2
+      {0, 40, 0.2f, 1, 40, {}},                 // a closed slot is never capped
+      {1, 3, -0.16f, 0, 7, {}},                 // -0.1: the dividend is floored before the price
+      {0, -5, 0.2f, 0.100000009f, 7, {}},       // -0.1 + 0.2, from the price before its floor
   };
   for (const Case& k : cases) {
-    SCOPED_TRACE(testing::Message() << k.price << " " << k.dividend);
+    SCOPED_TRACE(testing::Message() << k.price << " " << k.trend);
     TestGame t;
-    CompanySlot& c = List(t, 1, k.price, 0, 2);
+    CompanySlot& c = List(t, 1, k.price, k.trend, 2);
     c.active = k.active;
-    c.dividendTrend = static_cast<float>(k.dividend - k.price * static_cast<double>(0.02f));
     NeutralSteps(t, 2);
     EXPECT_EQ(DailyDrift(t.game), !k.lines.empty());
-    EXPECT_NEAR(c.dividend, k.expectDividend, 1e-6);
-    if (!k.lines.empty()) {
-      EXPECT_EQ(c.dividend, k.expectDividend);
-    }
+    EXPECT_EQ(c.dividend, k.expectDividend);
     EXPECT_EQ(c.price, k.expectPrice);
     // Each cap line follows an empty row, in colour 12.
     int row = 2;
@@ -169,7 +168,7 @@ TEST(DailyDrift, PriceFloorComesAfterTheDividend) {
   NeutralSteps(t, 2);
   DailyDrift(t.game);
   EXPECT_EQ(c.price, 7);
-  EXPECT_EQ(c.dividend, static_cast<float>(3 * static_cast<double>(0.02f) + 0.1f));
+  EXPECT_EQ(c.dividend, 0.16f);  // 0.06 + 0.1
 }
 
 TEST(DailyDrift, AnyVolatilityTakesAllItsDrawsInOrder) {
@@ -189,6 +188,98 @@ TEST(DailyDrift, AnyVolatilityTakesAllItsDrawsInOrder) {
   for (int slot = 1; slot <= kSlots; ++slot) {
     EXPECT_EQ(t.state().slots[slot].price, 100 + slot) << slot;
     EXPECT_EQ(t.state().slots[slot].dividendTrend, -0.1f) << slot;
+  }
+}
+
+// Whole days on the game's generator, kept from runs of the game: every slot
+// kind at once (listed, capped, closed, never filled, floored), so a change
+// in any draw, its order or a rule shows here.
+TEST(DailyDrift, DaysOnTheGamesGeneratorEndAsRecorded) {
+  struct Start {
+    int active;
+    float price, trend;
+    int volatility;
+  };
+  const Start start[kSlots + 1] = {{},
+                                   {1, 100, 0, 2},
+                                   {1, 60, 0.2f, 6},
+                                   {0, 50, -0.3f, 4},
+                                   {0, 0, 0, 0},
+                                   {1, 54, 1, 3},
+                                   {1, 8, -0.5f, 5},
+                                   {1, 300, 2.5f, 6},
+                                   {1, 67, -1, 2}};
+  struct End {
+    float price, trend, dividend;
+  };
+  struct Case {
+    std::uint32_t seed;
+    End slots[kSlots + 1];
+    std::vector<std::string> caps;  // how each cap line ends, in order
+    int nextDraw;                   // the generator's next draw from 1 to 1000
+  };
+  const Case cases[] = {
+      {1,
+       {{},
+        {99, -0.2f, 1.78f},
+        {64, 0.3f, 0.3f},
+        {50, -0.3f, 0.7f},
+        {7, 0, 0},
+        {55, 1.1f, 0.3f},
+        {10, -0.800000072f, 0},
+        {296, 2.30000019f, 8.22000027f},
+        {69, -1.1f, 0.279999942f}},
+       {"0.3 p", "0.3 p"},
+       170},
+      {7,
+       {{},
+        {100, 0.1f, 2.1f},
+        {59, 0.2f, 0.3f},
+        {50, -0.3f, 0.7f},
+        {7, 0, 0},
+        {55, 1, 0.3f},
+        {8, -0.700000048f, 0},
+        {300, 2.30000019f, 8.3f},
+        {66, -1, 0.3f}},
+       {"0.3 p", "0.3 p", "0.3 p"},
+       670},
+      {2026,
+       {{},
+        {101, -0.2f, 1.81999993f},
+        {59, 0.1f, 0.3f},
+        {50, -0.3f, 0.7f},
+        {7, 0, 0},
+        {54, 0.799999952f, 0.2f},
+        {7, -0.4f, 0},
+        {303, 2.5f, 8.55999947f},
+        {69, -1, 0.379999965f}},
+       {"0.3 p", "0.3 p", "0.2 p"},
+       471},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.seed);
+    TestGame t(true, k.seed);
+    for (int slot = 1; slot <= kSlots; ++slot) {
+      CompanySlot& c = List(t, slot, start[slot].price, start[slot].trend, start[slot].volatility);
+      c.active = start[slot].active;
+      if (c.active == 0) c.sectorIndex = 0;
+    }
+    EXPECT_TRUE(DailyDrift(t.game));
+    for (int slot = 1; slot <= kSlots; ++slot) {
+      SCOPED_TRACE(slot);
+      const CompanySlot& c = t.state().slots[slot];
+      EXPECT_EQ(c.price, k.slots[slot].price);
+      EXPECT_EQ(c.dividendTrend, k.slots[slot].trend);
+      EXPECT_EQ(c.dividend, k.slots[slot].dividend);
+    }
+    for (std::size_t i = 0; i < k.caps.size(); ++i) {
+      const int row = 2 + 2 * static_cast<int>(i);
+      EXPECT_EQ(TrimmedRow(t.con().screen, row),
+                "Dividends for failing Abel Oil Company capped at " + k.caps[i]);
+    }
+    EXPECT_EQ(TrimmedRow(t.con().screen, 2 + 2 * static_cast<int>(k.caps.size())), "");
+    // 56 draws, no more and no fewer.
+    EXPECT_EQ(DrawNumber(t.con(), 1000), k.nextDraw);
   }
 }
 

@@ -200,16 +200,17 @@ TEST(DailyNews, FeelgoodShieldsItsSlotFromLackOfConfidence) {
 
 TEST(DailyNews, OvervaluedCompanyIsBoughtBackAfterItsStreak) {
   struct Case {
-    float trend;  // with price 100 the dividend is 2 + trend
+    float trend, dividend;  // with price 100 the dividend is 2 + trend
     int buyBackDay;
   };
-  for (const Case& k : {Case{-1.8f, 4}, Case{-1.3f, 7}, Case{-1.61f, 4}}) {
+  for (const Case& k :
+       {Case{-1.8f, 0.2f, 4}, Case{-1.3f, 0.7f, 7}, Case{-1.61f, 0.389999926f, 4}}) {
     SCOPED_TRACE(k.trend);
     TestGame t;
     TwoPlayers(t);
     CompanySlot& c = List(t, 1, 100, 2);
     c.dividendTrend = k.trend;
-    c.dividend = static_cast<float>(100 * static_cast<double>(0.02f) + k.trend);
+    c.dividend = k.dividend;
     t.state().holdings[1][2] = 10;
     for (int d = 1; d <= k.buyBackDay; ++d) {
       Day day;
@@ -395,7 +396,7 @@ TEST(DailyNews, RecordsGoToTheDaysHighestListedSlot) {
     float expectDividend;
     std::string dividendHolder;
   };
-  const float best = static_cast<float>(120 * static_cast<double>(0.02f) + 1.9f);  // slot 5
+  const float best = 4.29999971f;  // slot 5: 2.4 + 1.9 in single precision
   const Case cases[] = {
       // Slots 2 and 3 tie at 170: the lower slot holds it.
       {150, 2.5f, 170, "Two Oil Company  2026", best, "Five Oil Company  2026"},

@@ -6,8 +6,8 @@
 #include <sstream>
 #include <string>
 
-#include "flow/saved_game.h"
 #include "records/stats_book.h"
+#include "support/saved_game_text.h"
 #include "support/test_game.h"
 #include "turn/trading_floor.h"
 

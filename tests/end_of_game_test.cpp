@@ -12,9 +12,11 @@
 
 #include "console/input.h"
 #include "flow/game_end.h"
+#include "flow/saved_game.h"
 #include "records/high_scores.h"
 #include "records/stats_book.h"
 #include "store/record_file.h"
+#include "support/faulty_store.h"
 #include "support/temp_folder.h"
 #include "support/test_game.h"
 
@@ -240,14 +242,12 @@ TEST(EndOfGame, TablesShownAreReadBackFromTheirFiles) {
 }
 
 // Refuses to create any file, as a folder without write permission does.
-class ReadOnlyFolder : public FileOps {
- public:
-  int Open(const char* path, int flags, int mode) override {
-    if ((flags & O_CREAT) != 0) {
-      errno = EACCES;
-      return -1;
-    }
-    return FileOps::Open(path, flags, mode);
+struct ReadOnlyFolder : FaultyStore {
+  ReadOnlyFolder() {
+    fault = [](std::string_view op, const std::string&) {
+      const bool creates = op == "create" || op == "lock";
+      return creates ? Status::Error(std::strerror(EACCES)) : Status::OK();
+    };
   }
 };
 
@@ -259,7 +259,7 @@ TEST(EndOfGame, FolderThatCannotBeWrittenKeepsTheOldFilesAndGoesOn) {
   PutBytes(e.Path("TICKR428.TXT"), table);
   PutBytes(e.Path("TICKR4.TK4"), book);
   ReadOnlyFolder ops;
-  e.t.game.fileOps = &ops;
+  e.t.game.store = &ops;
   e.AddPlayer("Ann", 12346);
   e.t.state().day = 28;
   e.Answers(4);
@@ -286,7 +286,7 @@ TEST(EndOfGame, FolderThatCannotBeWrittenKeepsTheOldFilesAndGoesOn) {
 TEST(EndOfGame, SaveFailureMessageIsLightRed) {
   Ending e;
   ReadOnlyFolder ops;
-  e.t.game.fileOps = &ops;
+  e.t.game.store = &ops;
   e.AddPlayer("Ann", 12346);
   e.t.state().day = 12;
   EXPECT_THROW(EndOfGame(e.t.game), InputEnded);  // stops at the first pause
@@ -308,6 +308,19 @@ TEST(EndOfGame, InputThatEndsAfterTheRecordsKeepsThemAll) {
   EXPECT_EQ(e.dir.Names(), (Names{"TICKR4.TK4", "TICKR4.TXT", "TICKR428.TXT"}));
   EXPECT_EQ(FileLines(e.Path("TICKR428.TXT")).size(), 80u);
   EXPECT_EQ(FileLines(e.Path("TICKR4.TK4")).size(), 40u);
+}
+
+// The save goes in the records phase, with the files: from then on the game
+// is never offered again, whatever happens to the views that follow.
+TEST(EndOfGame, TheSaveGoesWithTheRecords) {
+  Ending e;
+  e.AddPlayer("Ann", 12346);
+  e.t.state().day = 12;
+  AutosaveGame(e.t.game);
+  ASSERT_EQ(e.dir.Names(), (Names{"TICKR4.SAV", "TICKR4.SAV.lock"}));
+  EXPECT_THROW(EndOfGame(e.t.game), InputEnded);
+  EXPECT_TRUE(e.t.game.records.over);
+  EXPECT_EQ(e.dir.Names(), (Names{"TICKR4.SAV.lock", "TICKR4.TK4", "TICKR4.TXT"}));
 }
 
 }  // namespace

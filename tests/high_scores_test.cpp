@@ -163,7 +163,7 @@ TEST(HighScores, ShowDrawsTheColumns) {
   sh.tb.E(2) = HighScoreEntry{"Bob, Jr", 9.99f, 2026, 7};
   sh.tb.E(3) = HighScoreEntry{"John Abel", 0, 0, 0};
   sh.tb.E(10) = HighScoreEntry{"Tenth", -0.5f, 2001, 3};
-  SaveHighScores(sh.tb.t.game, kOverallTableFile);
+  ASSERT_TRUE(SaveHighScores(sh.tb.t.game, kOverallTableFile).ok());
   sh.tb.Set({});
   LoadHighScores(sh.tb.t.game, kOverallTableFile);
   ShowHighScores(sh.tb.t.con(), sh.tb.t.state().highScores, "Overall High Scores");
@@ -217,7 +217,7 @@ TEST(HighScores, FileHoldsEightyLinesAndReadsBack) {
   sh.tb.Set({});
   sh.tb.E(1) = HighScoreEntry{"Smith, Jones", 0.5f, 2026, 1200};
   sh.tb.E(2) = HighScoreEntry{"# Zed \x9C", 0, 2026, 3};
-  SaveHighScores(sh.tb.t.game, kDay56TableFile);
+  ASSERT_TRUE(SaveHighScores(sh.tb.t.game, kDay56TableFile).ok());
   const std::string bytes = GetBytes(sh.dir.File(kDay56TableFile));
   const std::string head =
       "Smith, Jones\r\n .5 \r\n 2026 \r\n 1200 \r\n# Zed \xC2\xA3\r\n 0 \r\n 2026 \r\n 3 \r\n";

@@ -131,10 +131,12 @@ TEST_F(InputFixture, TextAndNumberRulesApply) {
   EXPECT_EQ(InputNumber(con, "", false), 0);
 }
 
-// Pages whose first cell names the key that drew them ("H" or "C").
+// Pages whose first cell names the page: "H" and "I" the help's two, "C"
+// the chart's one.
 struct LetterPages : PageSource {
-  bool WritePage(KeyKind key, Screen& page) override {
-    page.cells[0][0].ch = key == KeyKind::kHelp ? 'H' : 'C';
+  bool WritePage(KeyKind key, int number, Screen& page) override {
+    if (number > (key == KeyKind::kHelp ? 2 : 1)) return false;
+    page.cells[0][0].ch = key == KeyKind::kHelp ? static_cast<unsigned char>('G' + number) : 'C';
     return true;
   }
 };
@@ -151,7 +153,8 @@ struct PageWatcher : Display {
 };
 
 TEST_F(InputFixture, PagesOverAHalfTypedAnswerChangeNothing) {
-  // Keys: "h" help, "c" chart, "<" Backspace, "^" Esc, "|" Enter; others typed.
+  // Keys: "h" help, "c" chart, "<" Backspace, "^" Esc, "|" Enter, "}" PgDn,
+  // "{" PgUp; others typed.
   struct Case {
     const char* keys;
     const char* shown;  // pages shown and screens presented, in order
@@ -163,6 +166,14 @@ TEST_F(InputFixture, PagesOverAHalfTypedAnswerChangeNothing) {
       {"12hxy<c^3|", "BppHCp"},  // typing does nothing on a page; F2 turns to the chart
       {"12cc3|", "BppCp"},       // F2 closes the chart
       {"12chc^3|", "BppCHCp"},   // from the chart to help and back
+      {"12h ^3|", "BppHIp"},     // Space turns to the help's second page
+      {"12h}}x^3|", "BppHIp"},   // so does PgDn; there is no third
+      {"12h {<^3|", "BppHIHp"},  // PgUp turns back; Backspace on the first does nothing
+      {"12h <h3|", "BppHIHp"},   // Backspace turns back too; F1 closes from any page
+      {"12h c^3|", "BppHICp"},   // F2 from the second page: the chart
+      {"12ch ^3|", "BppCHIp"},   // F1 from the chart: the help's first page
+      {"12c }<^3|", "BppCp"},    // the chart has one page
+      {"12}{3|", "Bpp"},         // PgDn and PgUp outside a page do nothing
   };
   for (const Case& c : cases) {
     TestGame game;
@@ -188,6 +199,12 @@ TEST_F(InputFixture, PagesOverAHalfTypedAnswerChangeNothing) {
           break;
         case '|':
           game.keyboard.AddKey(Key{KeyKind::kEnter, 0});
+          break;
+        case '}':
+          game.keyboard.AddKey(Key{KeyKind::kPageDown, 0});
+          break;
+        case '{':
+          game.keyboard.AddKey(Key{KeyKind::kPageUp, 0});
           break;
         default:
           game.keyboard.AddKey(Key{KeyKind::kChar, static_cast<unsigned char>(*k)});

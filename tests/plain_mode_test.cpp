@@ -41,6 +41,8 @@ std::string TypedKeys(const std::string& input, int reads) {
         break;
       case KeyKind::kHelp:
       case KeyKind::kChart:
+      case KeyKind::kPageDown:
+      case KeyKind::kPageUp:
         typed += "?";  // plain input has no page keys
         break;
     }

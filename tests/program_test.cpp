@@ -253,14 +253,20 @@ TEST_F(ProgramTest, ADataFolderThatCannotBeUsedStopsBeforeTheTitle) {
   struct Case {
     const char* folder;
     int error;
+    bool fromEnvironment;  // TICKERHOUSE_DATA_DIR, which the message names
   };
-  for (const Case& c :
-       {Case{"missing", ENOENT}, Case{"input", ENOTDIR}, Case{"input/sub", ENOTDIR}}) {
+  for (const Case& c : {Case{"missing", ENOENT, false}, Case{"input", ENOTDIR, false},
+                        Case{"input/sub", ENOTDIR, false}, Case{"/nope", ENOENT, true},
+                        Case{"input", ENOTDIR, true}}) {
     SCOPED_TRACE(c.folder);
-    const RunResult r = Start(std::string("--plain --data-dir ") + c.folder, "1\nAnn\n");
+    const RunResult r =
+        c.fromEnvironment
+            ? Start("--plain", "1\nAnn\n", std::string("TICKERHOUSE_DATA_DIR=") + c.folder)
+            : Start(std::string("--plain --data-dir ") + c.folder, "1\nAnn\n");
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, std::string("tickerhouse: cannot use the data folder ") + c.folder + ": " +
+    EXPECT_EQ(r.err, std::string("tickerhouse: cannot use the data folder ") + c.folder +
+                         (c.fromEnvironment ? " (from TICKERHOUSE_DATA_DIR)" : "") + ": " +
                          std::strerror(c.error) + "\n");
   }
 }

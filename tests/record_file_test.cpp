@@ -18,13 +18,25 @@
 #include <vector>
 
 #include "console/signals.h"
+#include "store/held_lock.h"
+#include "store/real_store.h"
+#include "support/faulty_store.h"
 #include "support/temp_folder.h"
 
 namespace tickerhouse {
 
 namespace {
 
+// The records lock, as the records phase takes it.
+constexpr LockOptions kRecordsLock{.wait = true, .followLinks = true, .removeAfter = true};
+
 using Lines = std::vector<std::string>;
+
+// The machine's files, as the game has them.
+Store& Disk() {
+  static RealStore store;
+  return store;
+}
 
 struct ReadCase {
   const char* what;
@@ -48,9 +60,9 @@ Lines AllLines(RecordLineReader& reader) {
 TEST_P(ReadDamage, GivesTheLinesThatStand) {
   TempFolder dir;
   PutBytes(dir.File("F.TXT"), GetParam().bytes);
-  EXPECT_EQ(ReadRecordLines(nullptr, dir.path, "F.TXT", kAllLines), GetParam().lines);
+  EXPECT_EQ(ReadRecordLines(Disk(), dir.path, "F.TXT", kAllLines), GetParam().lines);
   EXPECT_EQ(SplitRecordLines(GetParam().bytes), GetParam().lines) << "the same from memory";
-  RecordLineReader file(nullptr, dir.path, "F.TXT");
+  RecordLineReader file(Disk(), dir.path, "F.TXT");
   EXPECT_EQ(AllLines(file), GetParam().lines) << "the same a line at a time";
   RecordLineReader text(GetParam().bytes);
   EXPECT_EQ(AllLines(text), GetParam().lines) << "the same a line at a time from memory";
@@ -112,17 +124,17 @@ TEST(RecordFile, LinesDoNotDependOnWhereTheBytesAreCut) {
 
 TEST(RecordFile, MissingOrUnreadableGivesNoLines) {
   TempFolder dir;
-  EXPECT_TRUE(ReadRecordLines(nullptr, dir.path, "NONE.TXT", kAllLines).empty());
-  EXPECT_TRUE(ReadRecordLines(nullptr, "", dir.path, kAllLines).empty());  // a folder
+  EXPECT_TRUE(ReadRecordLines(Disk(), dir.path, "NONE.TXT", kAllLines).empty());
+  EXPECT_TRUE(ReadRecordLines(Disk(), "", dir.path, kAllLines).empty());  // a folder
 }
 
 TEST(RecordFile, PipeOrDeviceInPlaceOfAFileReadsAsMissing) {
   TempFolder dir;
   ASSERT_EQ(mkfifo(dir.File("PIPE").c_str(), 0600), 0);
   EXPECT_TRUE(
-      ReadRecordLines(nullptr, dir.path, "PIPE", kAllLines).empty());  // no writer: must not block
+      ReadRecordLines(Disk(), dir.path, "PIPE", kAllLines).empty());  // no writer: must not block
   EXPECT_TRUE(
-      ReadRecordLines(nullptr, "/dev", "zero", kAllLines).empty());  // must not read for ever
+      ReadRecordLines(Disk(), "/dev", "zero", kAllLines).empty());  // must not read for ever
 }
 
 TEST(RecordFile, HugeLineIsCutAndTheRestStillReads) {
@@ -183,7 +195,7 @@ TEST(RecordFile, WritesUtf8WithCrLfAndReadsBack) {
                        "\x9C"
                        "3",
                        "", "Smith, Jones"};
-  const Status written = WriteRecordFile(nullptr, dir.path, "F.TXT", lines);
+  const Status written = WriteRecordFile(Disk(), dir.path, "F.TXT", lines);
   ASSERT_TRUE(written.ok()) << written.reason();
   EXPECT_EQ(GetBytes(dir.File("F.TXT")),
             "Ann\r\n 1.5 \r\n\xC2\xA3"
@@ -198,43 +210,15 @@ TEST(RecordFile, EveryCodeSurvivesARoundTrip) {
   for (int c = 0; c < 256; ++c) {
     if (c != '\n' && c != '\r') all.push_back(static_cast<char>(c));
   }
-  ASSERT_TRUE(WriteRecordFile(nullptr, dir.path, "F.TXT", {all}).ok());
+  ASSERT_TRUE(WriteRecordFile(Disk(), dir.path, "F.TXT", {all}).ok());
   EXPECT_EQ(FileLines(dir.File("F.TXT")), Lines{all});
 }
 
-// Real calls, except the one named, which fails with EIO; writes may also be
-// made to go one byte at a time.
-class FaultyOps : public FileOps {
- public:
-  std::string failAt;
-  bool trickle = false;
-  int Open(const char* path, int flags, int mode) override {
-    return Fails("open") ? -1 : FileOps::Open(path, flags, mode);
-  }
-  long Write(int fd, const void* data, unsigned long size) override {
-    if (Fails("write")) return -1;
-    return FileOps::Write(fd, data, trickle && size > 0 ? 1 : size);
-  }
-  int Fchmod(int fd, mode_t mode) override {
-    return Fails("fchmod") ? -1 : FileOps::Fchmod(fd, mode);
-  }
-  int Fsync(int fd) override { return Fails("fsync") ? -1 : FileOps::Fsync(fd); }
-  int Close(int fd) override {
-    // The descriptor is gone either way, as with a real close that fails.
-    const int result = FileOps::Close(fd);
-    return Fails("close") ? -1 : result;
-  }
-  int Rename(const char* from, const char* to) override {
-    return Fails("rename") ? -1 : FileOps::Rename(from, to);
-  }
-
- private:
-  bool Fails(const char* call) {
-    if (failAt != call) return false;
-    errno = EIO;
-    return true;
-  }
-};
+// Real calls, except the one named, which fails with EIO.
+FaultyStore& FailingAt(FaultyStore& store, const std::string& operation) {
+  store.Fail(operation, std::strerror(EIO));
+  return store;
+}
 
 class WriteFault : public ::testing::TestWithParam<const char*> {};
 
@@ -242,9 +226,9 @@ TEST_P(WriteFault, LeavesTheOldFileWholeAndNoTemporary) {
   TempFolder dir;
   const std::string old = "old\r\n 1 \r\n";
   PutBytes(dir.File("F.TXT"), old);
-  FaultyOps ops;
-  ops.failAt = GetParam();
-  const Status written = WriteRecordFile(&ops, dir.path, "F.TXT", {"new", "lines"});
+  FaultyStore ops;
+  const Status written =
+      WriteRecordFile(FailingAt(ops, GetParam()), dir.path, "F.TXT", {"new", "lines"});
   EXPECT_FALSE(written.ok());
   EXPECT_EQ(written.reason(), std::strerror(EIO));
   EXPECT_EQ(GetBytes(dir.File("F.TXT")), old);
@@ -252,29 +236,14 @@ TEST_P(WriteFault, LeavesTheOldFileWholeAndNoTemporary) {
 }
 
 INSTANTIATE_TEST_SUITE_P(RecordFile, WriteFault,
-                         ::testing::Values("open", "fchmod", "write", "fsync", "close", "rename"));
-
-// Real calls, but the second write fails with EIO.
-class SecondWriteFails : public FileOps {
- public:
-  long Write(int fd, const void* data, unsigned long size) override {
-    if (++writes_ == 2) {
-      errno = EIO;
-      return -1;
-    }
-    return FileOps::Write(fd, data, size);
-  }
-
- private:
-  int writes_ = 0;
-};
+                         ::testing::Values("create", "write", "sync", "close", "rename"));
 
 TEST(RecordFile, LongFileIsMadeLineByLineAsItIsWritten) {
   TempFolder dir;
   constexpr std::size_t kCount = 100'000;  // many pieces
   auto line = [](std::size_t i) { return "entry " + std::to_string(i) + " \x9C"; };
   std::size_t next = 0;
-  ASSERT_TRUE(WriteRecordFile(nullptr, dir.path, "F.TXT", kCount, [&](std::size_t i) {
+  ASSERT_TRUE(WriteRecordFile(Disk(), dir.path, "F.TXT", kCount, [&](std::size_t i) {
                 EXPECT_EQ(i, next++) << "once each, in order";
                 return line(i);
               }).ok());
@@ -286,35 +255,39 @@ TEST(RecordFile, LongFileIsMadeLineByLineAsItIsWritten) {
 
   // A piece that fails after another was written leaves the old file whole.
   const std::string old = GetBytes(dir.File("F.TXT"));
-  SecondWriteFails ops;
-  const Status failed = WriteRecordFile(&ops, dir.path, "F.TXT", kCount,
+  // The second piece written fails.
+  FaultyStore ops;
+  int writes = 0;
+  ops.fault = [&writes](std::string_view op, const std::string&) {
+    return op == "write" && ++writes == 2 ? Status::Error(std::strerror(EIO)) : Status::OK();
+  };
+  const Status failed = WriteRecordFile(ops, dir.path, "F.TXT", kCount,
                                         [](std::size_t i) { return std::to_string(i); });
   EXPECT_EQ(failed.reason(), std::strerror(EIO));
   EXPECT_EQ(GetBytes(dir.File("F.TXT")), old);
   EXPECT_EQ(dir.Names(), Lines{"F.TXT"});
 }
 
-// A call that throws, as an internal error does on its way to main.
-class ThrowingOps : public FaultyOps {
- public:
-  int Fsync(int) override { throw std::runtime_error("sync exploded"); }
-};
-
 TEST(RecordFile, ExceptionWhileWritingLeavesTheOldFileWholeAndNoTemporary) {
   TempFolder dir;
   const std::string old = "old\r\n 1 \r\n";
   PutBytes(dir.File("F.TXT"), old);
-  ThrowingOps ops;
-  EXPECT_THROW(WriteRecordFile(&ops, dir.path, "F.TXT", {"new"}), std::runtime_error);
+  // A call that throws, as an internal error does on its way to main.
+  FaultyStore ops;
+  ops.fault = [](std::string_view op, const std::string&) -> Status {
+    if (op == "sync") throw std::runtime_error("sync exploded");
+    return Status::OK();
+  };
+  EXPECT_THROW((void)WriteRecordFile(ops, dir.path, "F.TXT", {"new"}), std::runtime_error);
   EXPECT_EQ(GetBytes(dir.File("F.TXT")), old);
   EXPECT_EQ(dir.Names(), std::vector<std::string>{"F.TXT"});
 }
 
 TEST(RecordFile, ShortWritesStillWriteEverything) {
   TempFolder dir;
-  FaultyOps ops;
+  FaultyStore ops;
   ops.trickle = true;
-  ASSERT_TRUE(WriteRecordFile(&ops, dir.path, "F.TXT", {"Ann", " 2 "}).ok());
+  ASSERT_TRUE(WriteRecordFile(ops, dir.path, "F.TXT", {"Ann", " 2 "}).ok());
   EXPECT_EQ(GetBytes(dir.File("F.TXT")), "Ann\r\n 2 \r\n");
 }
 
@@ -326,7 +299,7 @@ TEST(RecordFile, PathIsInTheDataFolder) {
 TEST(RecordFile, FolderThatIsAFileFailsWithItsReason) {
   TempFolder dir;
   PutBytes(dir.File("plain"), "x");
-  const Status written = WriteRecordFile(nullptr, dir.File("plain"), "TICKR4.TK4", {"a"});
+  const Status written = WriteRecordFile(Disk(), dir.File("plain"), "TICKR4.TK4", {"a"});
   EXPECT_EQ(written.reason(), std::strerror(ENOTDIR));
   EXPECT_EQ(GetBytes(dir.File("plain")), "x");
 }
@@ -368,7 +341,7 @@ TEST_P(KeptMode, ReplacedFileKeepsItsPermissionBits) {
   TempFolder dir;
   PutBytes(dir.File("F.TXT"), "old\r\n");
   ASSERT_EQ(chmod(dir.File("F.TXT").c_str(), GetParam()), 0);
-  ASSERT_TRUE(WriteRecordFile(nullptr, dir.path, "F.TXT", {"new"}).ok());
+  ASSERT_TRUE(WriteRecordFile(Disk(), dir.path, "F.TXT", {"new"}).ok());
   EXPECT_EQ(GetBytes(dir.File("F.TXT")), "new\r\n");
   EXPECT_EQ(ModeOf(dir.File("F.TXT")), GetParam());
 }
@@ -379,7 +352,7 @@ INSTANTIATE_TEST_SUITE_P(RecordFile, KeptMode, ::testing::Values(0600, 0664, 064
 TEST(RecordFile, NewFileTakesTheUsualMode) {
   TempFolder dir;
   const mode_t mask = umask(022);
-  ASSERT_TRUE(WriteRecordFile(nullptr, dir.path, "F.TXT", {"new"}).ok());
+  ASSERT_TRUE(WriteRecordFile(Disk(), dir.path, "F.TXT", {"new"}).ok());
   umask(mask);
   EXPECT_EQ(ModeOf(dir.File("F.TXT")), 0644u);
 }
@@ -394,7 +367,7 @@ TEST(RecordFile, LinkIsFollowedAndStays) {
   ASSERT_EQ(symlink("../tables/T.TXT", dir.File("data/HOP").c_str()), 0);
   ASSERT_EQ(symlink("HOP", dir.File("data/F.TXT").c_str()), 0);
 
-  ASSERT_TRUE(WriteRecordFile(nullptr, dir.File("data"), "F.TXT", {"new"}).ok());
+  ASSERT_TRUE(WriteRecordFile(Disk(), dir.File("data"), "F.TXT", {"new"}).ok());
   struct stat info {};
   ASSERT_EQ(lstat(dir.File("data/F.TXT").c_str(), &info), 0);
   EXPECT_TRUE(S_ISLNK(info.st_mode));
@@ -409,7 +382,7 @@ TEST(RecordFile, LinkIsFollowedAndStays) {
 TEST(RecordFile, LinkToNothingYetCreatesItsTarget) {
   TempFolder dir;
   ASSERT_EQ(symlink(dir.File("T.TXT").c_str(), dir.File("F.TXT").c_str()), 0);
-  ASSERT_TRUE(WriteRecordFile(nullptr, dir.path, "F.TXT", {"new"}).ok());
+  ASSERT_TRUE(WriteRecordFile(Disk(), dir.path, "F.TXT", {"new"}).ok());
   EXPECT_EQ(GetBytes(dir.File("T.TXT")), "new\r\n");
   EXPECT_EQ(GetBytes(dir.File("F.TXT")), "new\r\n");
 }
@@ -418,7 +391,7 @@ TEST(RecordFile, LinkLoopFailsAndChangesNothing) {
   TempFolder dir;
   ASSERT_EQ(symlink("B", dir.File("A").c_str()), 0);
   ASSERT_EQ(symlink("A", dir.File("B").c_str()), 0);
-  EXPECT_EQ(WriteRecordFile(nullptr, dir.path, "A", {"new"}).reason(), std::strerror(ELOOP));
+  EXPECT_EQ(WriteRecordFile(Disk(), dir.path, "A", {"new"}).reason(), std::strerror(ELOOP));
   EXPECT_EQ(dir.Names(), (std::vector<std::string>{"A", "B"}));
 }
 
@@ -442,7 +415,7 @@ TEST(RecordFile, LeftoversOfDeadGamesGoAndThoseOfRunningGamesStay) {
              "TICKR4.TXT"}) {
     PutBytes(dir.File(name), "x");
   }
-  RemoveDeadTemporaries(nullptr, dir.path);
+  RemoveDeadTemporaries(Disk(), dir.path);
   Lines kept = {
       "OTHER.TXT.tmp" + dead + "-0", "TICKR4.TK4.tmp" + alive + "-0", "TICKR4.TXT",
       "TICKR4.TXT.tmp" + dead,       "TICKR4.TXT.tmp" + self + "-0",  "TICKR4.TXT.tmpx-0"};
@@ -461,17 +434,18 @@ TEST(RecordFile, LockIsExclusiveAndLeavesNoFile) {
     return taken;
   };
   {
-    FolderLock lock;
-    ASSERT_TRUE(lock.Lock(nullptr, dir.path).ok());
+    HeldLock lock;
+    ASSERT_EQ(lock.Hold(Disk(), lockPath, kRecordsLock), LockResult::kHeld);
     EXPECT_TRUE(takenByOthers());
   }
   EXPECT_FALSE(takenByOthers());
   EXPECT_TRUE(dir.Names().empty());
 }
 
-TEST(RecordFile, LockInAFolderThatCannotBeWrittenSaysWhy) {
-  FolderLock lock;
-  EXPECT_EQ(lock.Lock(nullptr, "/no/such/folder").reason(), std::strerror(ENOENT));
+TEST(RecordFile, LockInAFolderThatCannotBeWrittenIsNone) {
+  HeldLock lock;
+  EXPECT_EQ(lock.Hold(Disk(), "/no/such/folder/L", kRecordsLock), LockResult::kNoLock);
+  EXPECT_FALSE(lock.held());
 }
 
 struct FolderCase {
@@ -493,43 +467,39 @@ TEST(RecordFile, DataFolderMustBeAWritableFolder) {
       {"under a file", "plain/sub", Status::Error(std::strerror(ENOTDIR))},
   };
   for (const FolderCase& c : cases) {
-    const Status checked = CheckDataFolder(dir.File(c.folder));
+    const Status checked = CheckDataFolder(Disk(), dir.File(c.folder));
     EXPECT_EQ(checked.ok(), c.expected.ok()) << c.what;
     EXPECT_EQ(checked.reason(), c.expected.reason()) << c.what;
   }
   // The current folder is "" (the test runs where it can write).
-  EXPECT_EQ(CheckDataFolder("").ok(), access(".", W_OK) == 0);
+  EXPECT_EQ(CheckDataFolder(Disk(), "").ok(), access(".", W_OK) == 0);
 }
 
 TEST(RecordFile, OnlyTheLinesWantedAreKept) {
   TempFolder dir;
   // 64 MiB of empty lines would be 64 million strings if all were held.
   PutBytes(dir.File("F.TXT"), "a\r\nb\rc\n" + std::string(8 << 20, '\n'));
-  EXPECT_EQ(ReadRecordLines(nullptr, dir.path, "F.TXT", 2), (Lines{"a", "b"}));
-  EXPECT_EQ(ReadRecordLines(nullptr, dir.path, "F.TXT", 80).size(), 80u);
+  EXPECT_EQ(ReadRecordLines(Disk(), dir.path, "F.TXT", 2), (Lines{"a", "b"}));
+  EXPECT_EQ(ReadRecordLines(Disk(), dir.path, "F.TXT", 80).size(), 80u);
   EXPECT_EQ(SplitRecordLines("a\nb\nc", 2), (Lines{"a", "b"}));
   EXPECT_EQ(SplitRecordLines("a\nb", 0), Lines{});
 }
 
-class CountedReads : public FileOps {
- public:
-  int reads = 0;
-  long Read(int fd, void* data, unsigned long size) override {
-    ++reads;
-    return FileOps::Read(fd, data, size);
-  }
-};
-
 TEST(RecordFile, LineReaderStopsOnceItHasTheLinesWanted) {
   TempFolder dir;
   PutBytes(dir.File("F.TXT"), "a\r\nb\r\nc\r\n" + std::string(1 << 20, 'x'));
-  CountedReads ops;
-  RecordLineReader reader(&ops, dir.path, "F.TXT", kMaxReadBytes, 2);
+  FaultyStore ops;
+  int reads = 0;
+  ops.fault = [&reads](std::string_view op, const std::string&) {
+    reads += op == "read";
+    return Status::OK();
+  };
+  RecordLineReader reader(ops, dir.path, "F.TXT", kMaxReadBytes, 2);
   std::string line;
   Lines lines;
   while (reader.Next(&line)) lines.push_back(line);
   EXPECT_EQ(lines, (Lines{"a", "b"}));
-  EXPECT_EQ(ops.reads, 1);  // the first piece held both
+  EXPECT_EQ(reads, 1);  // the first piece held both
   EXPECT_FALSE(reader.Cut());
 }
 
@@ -543,11 +513,11 @@ TEST(RecordFile, LineReaderReadsNoFurtherThanItsLimitAndSaysSo) {
     bytes += lines.back() + (i % 3 == 0 ? "\r\n" : i % 3 == 1 ? "\r" : "\n");
   }
   PutBytes(dir.File("F.TXT"), bytes);
-  RecordLineReader whole(nullptr, dir.path, "F.TXT", bytes.size());
+  RecordLineReader whole(Disk(), dir.path, "F.TXT", bytes.size());
   EXPECT_EQ(AllLines(whole), lines);
   EXPECT_FALSE(whole.Cut());
 
-  RecordLineReader cut(nullptr, dir.path, "F.TXT", 5);
+  RecordLineReader cut(Disk(), dir.path, "F.TXT", 5);
   EXPECT_EQ(AllLines(cut), (Lines{"a", "bb"})) << "its first five bytes";
   EXPECT_TRUE(cut.Cut());
   RecordLineReader text("a\nb\nc", 4);
@@ -565,25 +535,25 @@ TEST(RecordFile, LineReaderSaysWhyAFileGivesNoLines) {
                {dir.path, "PIPE", "not a plain file"},  // must not block
                {"/dev", "zero", "not a plain file"}};   // must not read for ever
   for (const auto& c : cases) {
-    RecordLineReader reader(nullptr, c.folder, c.name);
+    RecordLineReader reader(Disk(), c.folder, c.name);
     EXPECT_EQ(reader.status().reason(), c.reason) << c.name;
     EXPECT_EQ(AllLines(reader), Lines{}) << c.name;
   }
   PutBytes(dir.File("F.TXT"), "");
-  EXPECT_TRUE(RecordLineReader(nullptr, dir.path, "F.TXT").status().ok());
+  EXPECT_TRUE(RecordLineReader(Disk(), dir.path, "F.TXT").status().ok());
 }
 
 TEST(RecordFile, LinesOneAtATimeStopWhenTheReaderHasEnough) {
   TempFolder dir;
   PutBytes(dir.File("F.TXT"), "a\r\n\xC2\xA3\rstop\nnever\n" + std::string(1 << 20, '\n'));
   Lines seen;
-  ForEachRecordLine(nullptr, dir.path, "F.TXT", [&](std::string_view line) {
+  ForEachRecordLine(Disk(), dir.path, "F.TXT", [&](std::string_view line) {
     seen.emplace_back(line);
     return line != "stop";
   });
   EXPECT_EQ(seen, (Lines{"a", "\x9C", "stop"}));
   int all = 0;
-  ForEachRecordLine(nullptr, dir.path, "F.TXT", [&](std::string_view) { return ++all > 0; });
+  ForEachRecordLine(Disk(), dir.path, "F.TXT", [&](std::string_view) { return ++all > 0; });
   EXPECT_EQ(all, 4 + (1 << 20));
 }
 
@@ -591,20 +561,20 @@ TEST(RecordFile, LinesOneAtATimeStopWhenTheReaderHasEnough) {
 
 namespace {
 
-// A signal that ends the program in the middle of writing a file.
-class SignalInFsync : public FileOps {
- public:
-  int Fsync(int) override { return raise(SIGTERM); }
-};
-
 TEST(RecordFileDeathTest, ASignalWhileWritingLeavesNoTemporary) {
   TempFolder dir;
   PutBytes(dir.File("TICKR4.SAV"), "the day before\r\n");
   EXPECT_EXIT(
       {
         InstallSignalHandlers(nullptr);
-        SignalInFsync ops;
-        WriteRecordFile(&ops, dir.path, "TICKR4.SAV", {"half a day"});
+        // A signal that ends the program in the middle of writing a file.
+        FaultyStore ops;
+        ops.fault = [](std::string_view op, const std::string&) {
+          if (op == "sync") raise(SIGTERM);
+          return Status::OK();
+        };
+        // The signal ends the process inside: there is no result to look at.
+        static_cast<void>(WriteRecordFile(ops, dir.path, "TICKR4.SAV", {"half a day"}));
         _exit(0);
       },
       testing::KilledBySignal(SIGTERM), "");
@@ -619,16 +589,17 @@ TEST(RecordFileDeathTest, ASignalRemovesTheLockFileOnlyOfItsHolder) {
   EXPECT_EXIT(
       {
         InstallSignalHandlers(nullptr);
-        FolderLock lock;
-        if (!lock.Lock(nullptr, dir.path).ok()) _exit(1);
+        RealStore store;
+        HeldLock lock;
+        if (lock.Hold(store, dir.File(kLockFile), kRecordsLock) != LockResult::kHeld) _exit(1);
         raise(SIGTERM);
         _exit(0);
       },
       testing::KilledBySignal(SIGTERM), "");
   EXPECT_TRUE(dir.Names().empty());
 
-  // Held by another game (not through this process's FolderLock, whose
-  // watch the child would inherit).
+  // Held by another game (not through this process's lock, whose watch the
+  // child would inherit).
   const int held = open(dir.File(kLockFile).c_str(), O_RDONLY | O_CREAT, 0644);
   ASSERT_EQ(flock(held, LOCK_EX), 0);
   EXPECT_EXIT(
@@ -640,8 +611,10 @@ TEST(RecordFileDeathTest, ASignalRemovesTheLockFileOnlyOfItsHolder) {
           kill(waiter, SIGTERM);
           _exit(0);
         }
-        FolderLock lock;
-        lock.Lock(nullptr, dir.path);  // waits for ever
+        RealStore store;
+        HeldLock lock;
+        // Waits for ever, until the signal ends the process: no result comes.
+        static_cast<void>(lock.Hold(store, dir.File(kLockFile), kRecordsLock));
         _exit(0);
       },
       testing::KilledBySignal(SIGTERM), "");
@@ -653,26 +626,20 @@ TEST(RecordFileDeathTest, ASignalRemovesTheLockFileOnlyOfItsHolder) {
 
 namespace {
 
-// Links as another player of a shared folder made them.
-class OthersLinks : public FileOps {
- public:
-  int Lstat(const char* path, struct stat* info) override {
-    const int result = FileOps::Lstat(path, info);
-    if (result == 0) info->st_uid = geteuid() + 1;
-    return result;
-  }
-};
-
 TEST(RecordFile, LinkOfAnotherPlayerInASharedFolderIsNotFollowed) {
   TempFolder dir;
   PutBytes(dir.File("mine"), "my own file\n");
   ASSERT_EQ(symlink(dir.File("mine").c_str(), dir.File("F.TXT").c_str()), 0);
-  OthersLinks ops;
-  EXPECT_EQ(WriteRecordFile(&ops, dir.path, "F.TXT", {"table"}).reason(), std::strerror(EACCES));
+  // Links as another player of a shared folder made them.
+  FaultyStore ops;
+  ops.alterInfo = [](const std::string&, bool followLinks, FileInfo* info) {
+    if (!followLinks) info->owner += 1;
+  };
+  EXPECT_EQ(WriteRecordFile(ops, dir.path, "F.TXT", {"table"}).reason(), std::strerror(EACCES));
   EXPECT_EQ(GetBytes(dir.File("mine")), "my own file\n");
   EXPECT_EQ(dir.Names(), (std::vector<std::string>{"F.TXT", "mine"}));
   // A plain file is replaced whoever made it.
-  ASSERT_TRUE(WriteRecordFile(&ops, dir.path, "mine", {"table"}).ok());
+  ASSERT_TRUE(WriteRecordFile(ops, dir.path, "mine", {"table"}).ok());
 }
 
 }  // namespace

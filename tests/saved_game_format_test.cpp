@@ -13,6 +13,7 @@
 #include "console/devices.h"
 #include "console/screen.h"
 #include "flow/saved_game.h"
+#include "support/saved_game_text.h"
 #include "support/saved_games.h"
 
 namespace tickerhouse {

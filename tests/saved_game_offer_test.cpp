@@ -142,7 +142,7 @@ TEST_F(SaveOffer, BadSaveThatCannotBeRenamedSaysSo) {
   TestGame t(true, 7);
   t.game.dataDir = folder.path;
   NoRenames faulty;
-  t.game.fileOps = &faulty;
+  t.game.store = &faulty;
   t.Lines({""});
   EXPECT_FALSE(OfferSavedGame(t.game, ResumeChoice::kAsk));
   EXPECT_EQ(MessageRows(t.con().screen),
@@ -243,54 +243,29 @@ namespace {
 
 // The real file system, where a hand damages the save after it was first
 // read: between the offer and the players' answer.
-class DamagedAfterTheOffer : public FileOps {
- public:
+struct DamagedAfterTheOffer : FaultyStore {
   std::string save;
-  int Open(const char* path, int flags, int mode) override {
-    if (path == save && (flags & O_ACCMODE) == O_RDONLY && ++reads_ == 2) {
-      std::string bytes = GetBytes(save);
-      bytes[bytes.find("player 1 money ") + 15] ^= 1;
-      PutBytes(save, bytes);
-    }
-    return FileOps::Open(path, flags, mode);
+  int reads = 0;
+  DamagedAfterTheOffer() {
+    fault = [this](std::string_view op, const std::string& path) {
+      if (op == "open" && path == save && ++reads == 2) {
+        std::string bytes = GetBytes(save);
+        bytes[bytes.find("player 1 money ") + 15] ^= 1;
+        PutBytes(save, bytes);
+      }
+      return Status::OK();
+    };
   }
-
- private:
-  int reads_ = 0;
 };
 
 // The files of a folder that does not exist, kept in another: only what
-// goes through the file seam finds them.
-class MovedFolder : public FileOps {
- public:
-  MovedFolder(std::string seen, std::string real)
-      : seen_(std::move(seen)), real_(std::move(real)) {}
-  int Open(const char* path, int flags, int mode) override {
-    return FileOps::Open(Real(path).c_str(), flags, mode);
+// goes through the store finds them.
+struct MovedFolder : FaultyStore {
+  MovedFolder(std::string seen, std::string real) {
+    mapPath = [seen, real](const std::string& path) {
+      return path.rfind(seen, 0) == 0 ? real + path.substr(seen.size()) : path;
+    };
   }
-  int Stat(const char* path, struct stat* info) override {
-    return FileOps::Stat(Real(path).c_str(), info);
-  }
-  int Lstat(const char* path, struct stat* info) override {
-    return FileOps::Lstat(Real(path).c_str(), info);
-  }
-  long Readlink(const char* path, char* target, unsigned long size) override {
-    return FileOps::Readlink(Real(path).c_str(), target, size);
-  }
-  int Rename(const char* from, const char* to) override {
-    return FileOps::Rename(Real(from).c_str(), Real(to).c_str());
-  }
-  int Unlink(const char* path) override { return FileOps::Unlink(Real(path).c_str()); }
-  std::vector<std::string> List(const char* folder) override {
-    return FileOps::List(Real(folder).c_str());
-  }
-
- private:
-  std::string Real(const std::string& path) const {
-    return path.rfind(seen_, 0) == 0 ? real_ + path.substr(seen_.size()) : path;
-  }
-  std::string seen_;
-  std::string real_;
 };
 
 }  // namespace
@@ -304,7 +279,7 @@ TEST_F(SaveOffer, SaveDamagedAfterItWasOfferedIsKeptAsideAndANewGameStarts) {
   t.game.dataDir = folder.path;
   DamagedAfterTheOffer ops;
   ops.save = folder.File("TICKR4.SAV");
-  t.game.fileOps = &ops;
+  t.game.store = &ops;
   t.Lines({"Y", ""});
   EXPECT_FALSE(OfferSavedGame(t.game, ResumeChoice::kAsk));
   EXPECT_TRUE(t.keyboard.Empty());
@@ -331,7 +306,7 @@ TEST_F(SaveOffer, SavesAreReadAndWrittenThroughTheFileSeam) {
   MovedFolder moved(seen, folder.path);
   TestGame u(true, 1);
   u.game.dataDir = seen;
-  u.game.fileOps = &moved;
+  u.game.store = &moved;
   u.Lines({"Y"});
   ASSERT_TRUE(OfferSavedGame(u.game, ResumeChoice::kAsk));
   ExpectSameSave(t.game, u.game);

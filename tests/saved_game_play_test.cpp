@@ -57,7 +57,7 @@ TEST_F(SaveInPlay, FailedAutosaveIsToldAtOnceAndKeepsTheLastDay) {
   EXPECT_TRUE(notices.notices.empty());
 
   NoRenames faulty;
-  t.game.fileOps = &faulty;
+  t.game.store = &faulty;
   const std::string told = "Could not save TICKR4.SAV: Permission denied; the game goes on unsaved";
   NextDay(t.state());
   AutosaveGame(t.game);
@@ -73,11 +73,11 @@ TEST_F(SaveInPlay, FailedAutosaveIsToldAtOnceAndKeepsTheLastDay) {
   NextDay(t.state());
   AutosaveGame(t.game);
   EXPECT_EQ(notices.notices.size(), 1u);
-  t.game.fileOps = nullptr;
+  t.game.store = &t.realStore;
   NextDay(t.state());
   AutosaveGame(t.game);
   EXPECT_EQ(notices.notices.size(), 1u);
-  t.game.fileOps = &faulty;
+  t.game.store = &faulty;
   NextDay(t.state());
   AutosaveGame(t.game);
   EXPECT_EQ(notices.notices, (std::vector<std::string>{told, told}));
@@ -94,7 +94,7 @@ TEST_F(SaveInPlay, FailingNewGameNeverLeavesTheDeclinedSaveAsItsOwn) {
   t.Lines({"N"});
   ASSERT_FALSE(OfferSavedGame(t.game, ResumeChoice::kAsk));
   NoRenames faulty;
-  t.game.fileOps = &faulty;
+  t.game.store = &faulty;
   MakeSmallGame(t);
   t.state().players[1].playerName = "Cy";
   AutosaveGame(t.game);
@@ -117,7 +117,7 @@ TEST_F(SaveInPlay, ResumedGameThatFailsToSaveKeepsItsSave) {
   t.game.dataDir = folder.path;
   ASSERT_TRUE(OfferSavedGame(t.game, ResumeChoice::kResume));
   NoRenames faulty;
-  t.game.fileOps = &faulty;
+  t.game.store = &faulty;
   AutosaveGame(t.game);
   EXPECT_EQ(GetBytes(folder.File("TICKR4.SAV")), bytes);
 }
@@ -262,7 +262,7 @@ namespace {
 
 // Players counted in the statistics book of the folder (slot 6's value).
 float PlayersCounted(const TempFolder& folder) {
-  return RecordNumber(ReadRecordLines(nullptr, folder.path, "TICKR4.TK4", kAllLines), 12);
+  return RecordNumber(FileLines(folder.File("TICKR4.TK4")), 12);
 }
 
 }  // namespace
@@ -326,15 +326,8 @@ TEST_F(SaveInPlay, TwoResumesOfOneSaveContinueItOnce) {
 namespace {
 
 // The real file system, with a disk that fills as the index file grows.
-class FullOnAppend : public FileOps {
- public:
-  int Open(const char* path, int flags, int mode) override {
-    if ((flags & O_APPEND) != 0) {
-      errno = ENOSPC;
-      return -1;
-    }
-    return FileOps::Open(path, flags, mode);
-  }
+struct FullOnAppend : FaultyStore {
+  FullOnAppend() { Fail("append", std::strerror(ENOSPC)); }
 };
 
 }  // namespace
@@ -351,7 +344,7 @@ TEST_F(SaveInPlay, AFailedIndexAppendKeepsTheLastSaveAndIsWrittenWholeNextDay) {
   }
   const std::string save = GetBytes(folder.File("TICKR4.SAV"));
   FullOnAppend full;
-  t.game.fileOps = &full;
+  t.game.store = &full;
   NextDay(t.state());
   AutosaveGame(t.game);  // the day that moves entries to the index file
   EXPECT_EQ(notices.notices,
@@ -359,7 +352,7 @@ TEST_F(SaveInPlay, AFailedIndexAppendKeepsTheLastSaveAndIsWrittenWholeNextDay) {
                 "Could not save TICKR4.SAV: No space left on device; the game goes on unsaved"});
   EXPECT_EQ(GetBytes(folder.File("TICKR4.SAV")), save);
 
-  t.game.fileOps = nullptr;
+  t.game.store = &t.realStore;
   NextDay(t.state());
   AutosaveGame(t.game);
   EndRun(t);
@@ -370,10 +363,14 @@ TEST_F(SaveInPlay, AFailedIndexAppendKeepsTheLastSaveAndIsWrittenWholeNextDay) {
 }
 
 TEST_F(SaveInPlay, EveryNameHeldIsToldOnceAndWritesNothing) {
+  RealStore store;
   std::vector<HeldLock> running(99);
   for (std::size_t n = 0; n < running.size(); ++n) {
     const std::string name = n == 0 ? "TICKR4.SAV" : "TICKR4-" + std::to_string(n + 1) + ".SAV";
-    ASSERT_EQ(running[n].TryHold(folder.File(name + ".lock")), LockResult::kHeld) << name;
+    ASSERT_EQ(running[n].Hold(store, folder.File(name + ".lock"),
+                              LockOptions{.wait = false, .followLinks = false}),
+              LockResult::kHeld)
+        << name;
   }
   TestGame t(true, 7);
   MakeSmallGame(t);

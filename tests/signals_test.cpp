@@ -66,6 +66,24 @@ TEST(SignalsDeathTest, AHeldSignalWaitsForTheRecordsToStand) {
       testing::KilledBySignal(SIGTERM), "^records written\nrestored\n$");
 }
 
+TEST(SignalsDeathTest, NestedHoldsLetGoWithTheOutermost) {
+  EXPECT_EXIT(
+      {
+        InstallSignalHandlers(&SayRestored);
+        {
+          const SignalsHeld outer;
+          {
+            const SignalsHeld inner;
+            raise(SIGTERM);
+          }
+          Say("still held\n", 11);
+        }
+        Say("survived\n", 9);
+        _exit(0);
+      },
+      testing::KilledBySignal(SIGTERM), "^still held\nrestored\n$");
+}
+
 TEST(SignalsDeathTest, WithoutASignalReleaseChangesNothing) {
   EXPECT_EXIT(
       {

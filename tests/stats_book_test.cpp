@@ -115,7 +115,7 @@ TEST(StatsBook, HoldersInUtf8ReadAsCodePage437) {
   LoadStats(b.t.game);
   EXPECT_EQ(b.Slot(1).holder, "Caf\x82 \x9C  2001");
   EXPECT_EQ(b.Slot(2).holder, "Old \x82 \x9C");
-  SaveStats(b.t.game);
+  ASSERT_TRUE(SaveStats(b.t.game).ok());
   const std::string written = "Caf\xC3\xA9 \xC2\xA3  2001\r\n 1 \r\nOld \xC3\xA9 \xC2\xA3\r\n";
   EXPECT_EQ(GetBytes(b.Path()).substr(0, written.size()), written);
 }

@@ -52,6 +52,35 @@ TEST(KeyLine, FitsTheRow) {
   EXPECT_NE(std::string(kKeyLine).find("Tab"), std::string::npos);
 }
 
+TEST(WindowTitle, ByTheTerminalsOwnWays) {
+  struct Case {
+    const char* what;
+    const char* tsl;
+    const char* fsl;
+    const char* dsl;
+    bool xterm;
+    const char* show;
+    const char* restore;
+  };
+  const Case cases[] = {
+      {"xterm: its title sequence, the old title pushed and popped", "", "", "", true,
+       "\033[22;0t\033]2;T\007", "\033[23;0t"},
+      {"a status line and xterm's stack", "\033]0;", "\007", "\033]0;\007", true,
+       "\033[22;0t\033]0;T\007", "\033[23;0t"},
+      {"a status line alone: cleared at the end", "\033]0;", "\007", "\033]2;\007", false,
+       "\033]0;T\007", "\033]2;\007"},
+      {"a status line that cannot be disabled: emptied", "<", ">", "", false, "<T>", "<>"},
+      {"tsl without fsl cannot end the title", "\033]0;", "", "", false, "", ""},
+      {"neither: nothing", "", "", "", false, "", ""},
+  };
+  for (const Case& c : cases) {
+    const WindowTitle t = WindowTitleStrings(c.tsl, c.fsl, c.dsl, c.xterm, "T");
+    EXPECT_EQ(t.show, c.show) << c.what;
+    EXPECT_EQ(t.restore, c.restore) << c.what;
+  }
+  EXPECT_STREQ(kWindowTitle, "Tickerhouse: F1 or Tab help, F2 chart");
+}
+
 }  // namespace
 
 }  // namespace tickerhouse

@@ -1,8 +1,10 @@
 // Whole games from start-up to the end, on the real generator.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -14,6 +16,7 @@
 #include "flow/pages.h"
 #include "flow/saved_game.h"
 #include "flow/start_up.h"
+#include "store/memory_store.h"
 #include "support/temp_folder.h"
 #include "support/test_game.h"
 
@@ -239,6 +242,59 @@ class PageVisitor : public Keyboard {
   std::deque<Key> pending_;
   long keys_ = 0;
 };
+
+// Every file of the store's folder with its bytes, read through the store.
+std::string StoredFiles(Store& store, const std::string& folder) {
+  std::vector<std::string> names;
+  EXPECT_TRUE(store.List(folder, &names).ok());
+  std::sort(names.begin(), names.end());
+  std::string all;
+  for (const std::string& name : names) {
+    std::unique_ptr<ReadableFile> file;
+    EXPECT_TRUE(store.OpenForReading(FolderFile(folder, name), &file).ok()) << name;
+    all += name + ":";
+    char buffer[4096];
+    std::size_t got = 0;
+    while (file != nullptr && file->Read(buffer, sizeof buffer, &got).ok() && got > 0)
+      all.append(buffer, got);
+    all += "\n";
+  }
+  return all;
+}
+
+// Every file of a game goes through its store: two games played one after
+// the other on the store in memory end with the very record files of two
+// played on disk, and leave nothing on the disk.
+TEST(WholeGame, OnTheStoreInMemoryEndsWithTheRecordFilesOfGamesOnDisk) {
+  std::string files[2];
+  std::vector<std::string> shots[2];
+  for (int inMemory = 0; inMemory < 2; ++inMemory) {
+    TempFolder folder;
+    MemoryStore memory;
+    memory.MakeFolder(folder.path);
+    for (int stopDay : {28, 31}) {
+      WholeGame w(folder);
+      ScriptTradingGame(w);
+      w.keys.stop = [stopDay](int day) {
+        return std::optional<std::string>(day >= stopDay ? "Y" : "N");
+      };
+      if (inMemory) w.t.game.store = &memory;
+      EXPECT_TRUE(w.Play());
+      for (std::size_t i = 0; i < w.Shots(); ++i) shots[inMemory].push_back(w.Shot(i));
+    }
+    if (inMemory) {
+      EXPECT_TRUE(folder.Names().empty());
+      files[inMemory] = StoredFiles(memory, folder.path);
+    } else {
+      RealStore disk;
+      files[inMemory] = StoredFiles(disk, folder.path);
+    }
+  }
+  for (const char* name : {"TICKR4.TXT:", "TICKR4.TK4:", "TICKR428.TXT:"})
+    EXPECT_NE(files[0].find(name), std::string::npos) << name;
+  EXPECT_EQ(files[0], files[1]);
+  EXPECT_EQ(shots[0], shots[1]);
+}
 
 TEST(WholeGame, PagesChangeNeitherTheScreenLogNorTheRecordFiles) {
   std::ostringstream logs[2];

@@ -30,10 +30,17 @@ bool ParseSeed(std::string_view text, std::uint32_t* seed) {
 
 }  // namespace
 
+std::string DataFolderMessage(const Options& options, const std::string& reason) {
+  return "tickerhouse: cannot use the data folder " +
+         (options.dataDir.empty() ? std::string(".") : options.dataDir) +
+         (options.dataDirFromEnvironment ? " (from TICKERHOUSE_DATA_DIR)" : "") + ": " + reason +
+         "\n";
+}
+
 std::string UsageText() {
   return "usage: tickerhouse [--seed N] [--data-dir DIR] [--screen-log FILE] [--plain]\n"
-         "                   [--no-delay] [--no-color] [--resume | --new] [-h | --help]\n"
-         "                   [-V | --version]\n";
+         "                   [--no-delay] [--no-color] [--resume | --new] [--computers K]\n"
+         "                   [-h | --help] [-V | --version]\n";
 }
 
 std::string HelpText() {
@@ -56,8 +63,23 @@ std::string HelpText() {
          "  --resume          go on with the saved game without asking\n"
          "  --new             start a new game without asking (its first day\n"
          "                    replaces a single save; several are all kept)\n"
+         "  --computers K     the last K seats (0 to 6) are computer traders, which type\n"
+         "                    their answers as a person would (see Computer traders)\n"
          "  -h, --help        show this help and exit\n"
          "  -V, --version     show the version and exit\n"
+         "\n"
+         "Computer traders (--computers K):\n"
+         "  With 3 players and --computers 2, seat 1 is yours and seats 2 and 3 are\n"
+         "  the computers'; with K at least the number of players you watch. You\n"
+         "  answer the player count (with K = 6 the computers answer 6), the saved-game\n"
+         "  question (with K = 6 the computers start a new game unless --resume is\n"
+         "  given), your own name and trades, and, when you have a seat, every RETURN\n"
+         "  and the stop question; in a game of computers only they answer those after\n"
+         "  a pause, and stop on day 56. A computer types its name, slot and amounts\n"
+         "  at a pace you can follow (at once with --no-delay); keys you type meanwhile\n"
+         "  are dropped, but F1, Tab and F2 open their pages, and the computer waits.\n"
+         "  Computers enter the tables and the book as any player; a game of computers\n"
+         "  only enters no record file, and its results screen says so.\n"
          "\n"
          "Files (in the data folder):\n"
          "  TICKR4.TXT        overall high score table\n"
@@ -90,7 +112,8 @@ std::string HelpText() {
          "  3    the screen log could no longer be written during the game\n"
          "  4    a record file could not be saved\n"
          "  70   an internal error of the program\n"
-         "  128+n  ended by signal n (130 for Ctrl-C, 143 for SIGTERM, 129 for SIGHUP)\n";
+         "  128+n  ended by signal n (130 for Ctrl-C, 131 for Ctrl-\\, 143 for SIGTERM,\n"
+         "         129 for SIGHUP)\n";
 }
 
 CommandLineResult ParseCommandLine(const std::vector<std::string>& args,
@@ -111,7 +134,8 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args,
         hasValue = true;
       }
     }
-    const bool takesValue = name == "--seed" || name == "--data-dir" || name == "--screen-log";
+    const bool takesValue =
+        name == "--seed" || name == "--data-dir" || name == "--screen-log" || name == "--computers";
     if (takesValue && !hasValue) {
       if (i + 1 >= args.size()) return UsageError("option " + name + " needs a value");
       value = args[++i];
@@ -130,6 +154,11 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args,
     } else if (name == "--screen-log") {
       if (value.empty()) return UsageError("option --screen-log needs a file name");
       o.screenLog = value;
+    } else if (name == "--computers") {
+      if (value.size() != 1 || value[0] < '0' || value[0] > '6') {
+        return UsageError("bad number of computers '" + value + "': a whole number from 0 to 6");
+      }
+      o.computers = value[0] - '0';
     } else if (name == "--plain") {
       o.plain = true;
     } else if (name == "--no-delay") {
@@ -157,6 +186,7 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args,
   if (o.resume && o.newGame) return UsageError("--resume and --new cannot be used together");
   if (o.dataDir.empty() && dataDirFromEnvironment != nullptr && dataDirFromEnvironment[0] != '\0') {
     o.dataDir = dataDirFromEnvironment;
+    o.dataDirFromEnvironment = true;
   }
   return r;
 }

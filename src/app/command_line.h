@@ -13,13 +13,15 @@ namespace tickerhouse {
 struct Options {
   bool hasSeed = false;
   std::uint32_t seed = 0;
-  std::string dataDir;    // "" is the current directory
-  std::string screenLog;  // "" writes no screen log
+  std::string dataDir;                  // "" is the current directory
+  bool dataDirFromEnvironment = false;  // named by TICKERHOUSE_DATA_DIR
+  std::string screenLog;                // "" writes no screen log
   bool plain = false;
   bool noDelay = false;
   bool noColour = false;
   bool resume = false;   // go on with the saved game without asking
   bool newGame = false;  // start afresh without asking
+  int computers = 0;     // the last seats, typed by computer traders (0 to 6)
 };
 
 struct CommandLineResult {
@@ -35,6 +37,11 @@ struct CommandLineResult {
 // is set and not empty.
 CommandLineResult ParseCommandLine(const std::vector<std::string>& args,
                                    const char* dataDirFromEnvironment = nullptr);
+
+// The message for a data folder that cannot be used, with `reason`; it
+// names TICKERHOUSE_DATA_DIR when the folder came from there, so a stale
+// setting is found.
+std::string DataFolderMessage(const Options& options, const std::string& reason);
 
 // The one-paragraph usage, and the whole help text.
 std::string UsageText();

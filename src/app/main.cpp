@@ -2,14 +2,11 @@
 // game. The terminal is given back on every way out.
 #include <unistd.h>
 
-#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <exception>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <sstream>
@@ -22,6 +19,8 @@
 #include "console/plain_mode.h"
 #include "console/screen_log.h"
 #include "console/signals.h"
+#include "store/file_stream.h"
+#include "store/real_store.h"
 #include "store/record_file.h"
 #ifdef __EMSCRIPTEN__
 #include "console/web_page.h"
@@ -30,21 +29,24 @@
 #endif
 #include "flow/game_in_play.h"
 #include "flow/play.h"
+#include "traders/trader_keyboard.h"
 
 namespace tickerhouse {
 namespace {
 
 // Opens the screen log at `path` and writes its header. Each run appends,
 // after its own header: a game continued with --resume keeps its earlier
-// days in the one file. A log that cannot be opened, or takes not even its
-// first line (/dev/full), is refused before the game starts.
-Status OpenScreenLog(const std::string& path, std::uint32_t seed, std::ofstream& file,
-                     std::unique_ptr<ScreenLog>* log) {
-  file.open(path, std::ios::binary | std::ios::app);
-  if (!file) {
-    return Status::Error("cannot write the screen log " + path + ": " + std::strerror(errno));
+// days in the one file (a pipe or a device is written to as it stands). A
+// log that cannot be opened, or takes not even its first line (/dev/full),
+// is refused before the game starts.
+Status OpenScreenLog(Store& store, const std::string& path, std::uint32_t seed,
+                     std::unique_ptr<FileStream>* file, std::unique_ptr<ScreenLog>* log) {
+  std::unique_ptr<WritableFile> opened;
+  if (Status status = store.OpenForAppending(path, true, &opened); !status.ok()) {
+    return Status::Error("cannot write the screen log " + path + ": " + status.reason());
   }
-  *log = std::make_unique<ScreenLog>(file, seed, path);
+  *file = std::make_unique<FileStream>(std::move(opened));
+  *log = std::make_unique<ScreenLog>(**file, seed, path);
   return (*log)->Fault();
 }
 
@@ -58,13 +60,14 @@ int Run(int argc, char** argv) {
   }
   const Options& o = cl.options;
 
+  // Every file of the game goes through this one store.
+  RealStore store;
   // A mistyped folder must not cost a whole game: it is refused at once.
-  if (const Status folder = CheckDataFolder(o.dataDir); !folder.ok()) {
-    std::fprintf(stderr, "tickerhouse: cannot use the data folder %s: %s\n",
-                 o.dataDir.empty() ? "." : o.dataDir.c_str(), folder.reason().c_str());
+  if (const Status folder = CheckDataFolder(store, o.dataDir); !folder.ok()) {
+    std::fputs(DataFolderMessage(o, folder.reason()).c_str(), stderr);
     return kStatusUsage;
   }
-  RemoveDeadTemporaries(nullptr, o.dataDir);
+  RemoveDeadTemporaries(store, o.dataDir);
 
 #ifdef __EMSCRIPTEN__
   WebClock clock;
@@ -76,10 +79,11 @@ int Run(int argc, char** argv) {
       o.hasSeed ? o.seed : static_cast<std::uint32_t>(std::floor(clock.Seconds() * 1000));
   MersenneRandom random(seed);
 
-  std::ofstream logFile;
+  std::unique_ptr<FileStream> logFile;
   std::unique_ptr<ScreenLog> log;
   if (!o.screenLog.empty()) {
-    if (const Status opened = OpenScreenLog(o.screenLog, seed, logFile, &log); !opened.ok()) {
+    if (const Status opened = OpenScreenLog(store, o.screenLog, seed, &logFile, &log);
+        !opened.ok()) {
       std::fprintf(stderr, "tickerhouse: %s\n", opened.reason().c_str());
       return kStatusUsage;
     }
@@ -127,6 +131,17 @@ int Run(int argc, char** argv) {
   con.displays.push_back(plain ? &plainDisplay : screen);
   if (log != nullptr) con.displays.push_back(log.get());
   g->dataDir = o.dataDir;
+  g->store = &store;
+  // Computer traders are more hands at the keyboard: they read the screens
+  // and type their answers between the person's.
+  std::unique_ptr<TraderKeyboard> traders;
+  if (o.computers > 0) {
+    traders =
+        std::make_unique<TraderKeyboard>(*con.keyboard, clock, g->seed, o.computers, o.noDelay);
+    con.keyboard = traders.get();
+    con.displays.push_back(traders.get());
+    g->computerSeats = o.computers;
+  }
 
   const ResumeChoice choice = o.resume    ? ResumeChoice::kResume
                               : o.newGame ? ResumeChoice::kNew

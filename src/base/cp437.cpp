@@ -129,13 +129,6 @@ void AppendCp437AsUtf8(std::string& out, std::string_view text) {
   }
 }
 
-std::string Cp437ToUtf8(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  AppendCp437AsUtf8(out, text);
-  return out;
-}
-
 std::string Cp437GlyphsToUtf8(std::string_view text) {
   std::string out;
   out.reserve(text.size());

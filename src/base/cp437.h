@@ -21,8 +21,8 @@ int UnicodeToCp437(char32_t ch);
 
 // Text conversions. Utf8ToCp437 turns characters code page 437 lacks, and
 // bytes that are not valid UTF-8, into "?".
-std::string Cp437ToUtf8(std::string_view text);
-// Cp437ToUtf8, appended to `out` (a file's text built line by line).
+// Code page 437 text as UTF-8, appended to `out` (a file's text built line
+// by line).
 void AppendCp437AsUtf8(std::string& out, std::string_view text);
 std::string Cp437GlyphsToUtf8(std::string_view text);
 std::string Utf8ToCp437(std::string_view text);

@@ -1,6 +1,8 @@
 // The one way a failure travels: a Status is OK, or an error with a reason
-// a player can read ("No space left on device"). End of input alone travels
-// as an exception, since it ends the game from any prompt.
+// a player can read ("No space left on device"). It cannot be passed over
+// without a word: a call whose result is dropped says why. Only what stops
+// the game at a prompt (the input ended, a display failed) travels as an
+// exception, since it ends the game from any prompt.
 #pragma once
 
 #include <string>
@@ -10,7 +12,7 @@ namespace tickerhouse {
 
 // (curses defines OK as a macro: a file that includes curses includes this
 // first, and writes Status() for OK after it.)
-class Status {
+class [[nodiscard]] Status {
  public:
   Status() = default;
   static Status OK() { return Status(); }

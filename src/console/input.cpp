@@ -29,22 +29,41 @@ void CheckDisplays(Console& con) {
 }
 
 // Shows the page a key opens over the game until Esc, Enter or the page's
-// own key; the other page's key turns to that page. The game's screen, the
+// own key; the other page's key turns to that page, Space or PgDn to its
+// next page and Backspace or PgUp to the one before. The game's screen, the
 // answer typed so far and every display's record stay as they were: the
 // caller shows the game's screen again.
 void ShowPages(Console& con, KeyKind kind) {
   if (con.pages == nullptr) return;
+  int number = 1;
+  Screen page;
+  if (!con.pages->WritePage(kind, number, page)) return;
   for (;;) {
-    Screen page;
-    if (!con.pages->WritePage(kind, page)) return;
     for (Display* d : con.displays) d->ShowPage(page);
-    Key key;
-    do {
-      key = con.keyboard->ReadKey();
-    } while (key.kind == KeyKind::kChar || key.kind == KeyKind::kBackspace);
-    if (key.kind == KeyKind::kEnd) throw InputEnded();
-    if (key.kind == KeyKind::kEscape || key.kind == KeyKind::kEnter || key.kind == kind) return;
-    kind = key.kind;
+    // Keys until one closes the pages or turns to a page there is.
+    for (;;) {
+      const Key key = con.keyboard->ReadKey();
+      if (key.kind == KeyKind::kEnd) throw InputEnded();
+      if (key.kind == KeyKind::kEscape || key.kind == KeyKind::kEnter || key.kind == kind) return;
+      KeyKind toKind = kind;
+      int to = number;
+      if (key.kind == KeyKind::kHelp || key.kind == KeyKind::kChart) {
+        toKind = key.kind;
+        to = 1;
+      } else if (key.kind == KeyKind::kPageDown || (key.kind == KeyKind::kChar && key.ch == ' ')) {
+        ++to;
+      } else if (key.kind == KeyKind::kPageUp || key.kind == KeyKind::kBackspace) {
+        --to;
+      } else {
+        continue;  // typing does nothing on a page
+      }
+      Screen next;
+      if (to < 1 || !con.pages->WritePage(toKind, to, next)) continue;
+      kind = toKind;
+      number = to;
+      page = next;
+      break;
+    }
   }
 }
 
@@ -87,6 +106,9 @@ std::string ReadAnswerLine(Console& con, std::string_view prompt, bool questioni
       case KeyKind::kChart:
         ShowPages(con, key.kind);
         break;
+      case KeyKind::kPageDown:
+      case KeyKind::kPageUp:
+        continue;  // only a page turns pages
       case KeyKind::kEnter:
         EndLine(con);
         for (Display* d : con.displays) d->AfterAnswer(con.screen, line);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,9 +21,11 @@ enum class KeyKind {
   kBackspace,  // Backspace or Left: remove the last character
   kEscape,     // clear the line
   kEnter,
-  kHelp,   // F1 or Tab: the help page over the game
-  kChart,  // F2: the market chart over the game
-  kEnd,    // the keyboard input has ended
+  kHelp,      // F1 or Tab: the help page over the game
+  kChart,     // F2: the market chart over the game
+  kPageDown,  // PgDn: the next page of a page over the game (as Space)
+  kPageUp,    // PgUp: the page before (as Backspace)
+  kEnd,       // the keyboard input has ended
 };
 
 struct Key {
@@ -35,6 +38,11 @@ class Keyboard {
   virtual ~Keyboard() = default;
   // Blocks until the next key. Returns kEnd, again and again, once input ends.
   virtual Key ReadKey() = 0;
+  // A key typed within `seconds` (0: one already typed), or nothing. For the
+  // keys a person types while someone else answers. A keyboard whose keys
+  // are a script's answers (plain mode) gives nothing, at once: every line
+  // of it is an answer of its own.
+  virtual std::optional<Key> KeyWithin(double /*seconds*/) { return std::nullopt; }
 };
 
 class Clock {
@@ -84,9 +92,10 @@ class Display {
 class PageSource {
  public:
   virtual ~PageSource() = default;
-  // Writes the page `key` (kHelp or kChart) opens; false when there is none.
-  // Must change nothing of the game and make no random draw.
-  virtual bool WritePage(KeyKind key, Screen& page) = 0;
+  // Writes page `number` (1 = the first) of what `key` (kHelp or kChart)
+  // opens; false when there is no such page. Must change nothing of the
+  // game and make no random draw.
+  virtual bool WritePage(KeyKind key, int number, Screen& page) = 0;
 };
 
 }  // namespace tickerhouse

@@ -94,14 +94,14 @@ void InstallSignalHandlers(void (*restoreTerminal)()) {
 
 // While held, the kernel keeps a signal pending: it takes effect, restoring
 // the terminal and ending the program, the moment it is released.
-void HoldSignals() {
+SignalsHeld::SignalsHeld() {
   if (gHoldDepth++ > 0) return;
   const sigset_t set = EndingSignalSet();
   sigprocmask(SIG_BLOCK, &set, nullptr);
 }
 
-void ReleaseSignals() {
-  if (gHoldDepth == 0 || --gHoldDepth > 0) return;
+SignalsHeld::~SignalsHeld() {
+  if (--gHoldDepth > 0) return;
   const sigset_t set = EndingSignalSet();
   sigprocmask(SIG_UNBLOCK, &set, nullptr);
 }

@@ -9,17 +9,13 @@ namespace tickerhouse {
 // Installs the handlers. `restoreTerminal` is async-signal-safe work that puts
 // the terminal back as it was (it may be null in plain mode).
 void InstallSignalHandlers(void (*restoreTerminal)());
-// Around the writing of the record files. Holds nest: the signals are let
-// go when the outermost hold ends.
-void HoldSignals();
-void ReleaseSignals();
-
-// Holds the ending signals for as long as it lives; one that comes meanwhile
-// takes effect as it goes.
+// Holds the ending signals for as long as it lives, around the writing of
+// the record files: one that comes meanwhile takes effect as it goes. Holds
+// nest: the signals are let go when the outermost one goes.
 class SignalsHeld {
  public:
-  SignalsHeld() { HoldSignals(); }
-  ~SignalsHeld() { ReleaseSignals(); }
+  SignalsHeld();
+  ~SignalsHeld();
   SignalsHeld(const SignalsHeld&) = delete;
   SignalsHeld& operator=(const SignalsHeld&) = delete;
 };

@@ -29,6 +29,10 @@ termios gSavedModes;
 char gResetStrings[512];
 std::size_t gResetLength = 0;
 volatile std::sig_atomic_t gTerminalOpen = 0;
+// What gives the window title back, while the game's title stands.
+char gTitleRestore[256];
+std::size_t gTitleRestoreLength = 0;
+volatile std::sig_atomic_t gTitleShown = 0;
 
 // The curses colour of each of the 8 dark PC colours (PC order is blue,
 // green, red in the low bits; curses has them the other way round).
@@ -51,6 +55,46 @@ void AppendTerminfo(const char* name) {
 bool HasString(const char* name) {
   const char* cap = tigetstr(name);
   return cap != nullptr && cap != reinterpret_cast<const char*>(-1) && cap[0] != '\0';
+}
+
+// Async-signal-safe.
+void WriteAll(const char* text, std::size_t length) {
+  std::size_t done = 0;
+  while (done < length) {
+    const ssize_t n = write(STDOUT_FILENO, text + done, length - done);
+    if (n <= 0 && errno != EINTR) break;
+    if (n > 0) done += static_cast<std::size_t>(n);
+  }
+}
+
+// Async-signal-safe: the first caller gives the title back, and only once.
+void RestoreTitle() {
+  if (!gTitleShown) return;
+  gTitleShown = 0;
+  WriteAll(gTitleRestore, gTitleRestoreLength);
+}
+
+std::string StringCap(const char* name) {
+  const char* cap = tigetstr(name);
+  return cap == nullptr || cap == reinterpret_cast<const char*>(-1) ? std::string() : cap;
+}
+
+// Shows the window title where the terminal's terminfo has a way to, and
+// keeps what gives it back for the way out.
+void ShowWindowTitle() {
+  std::string toStatus = StringCap("tsl");
+  // tsl takes the column to start at.
+  if (toStatus.find('%') != std::string::npos) {
+    const char* expanded = tiparm(toStatus.c_str(), 0);
+    toStatus = expanded != nullptr ? expanded : "";
+  }
+  const WindowTitle title = WindowTitleStrings(toStatus, StringCap("fsl"), StringCap("dsl"),
+                                               tigetflag("XT") > 0, kWindowTitle);
+  if (title.show.empty() || title.restore.size() > sizeof gTitleRestore) return;
+  std::memcpy(gTitleRestore, title.restore.data(), title.restore.size());
+  gTitleRestoreLength = title.restore.size();
+  gTitleShown = 1;
+  WriteAll(title.show.data(), title.show.size());
 }
 
 // Typed characters arrive in the locale's encoding: make it UTF-8, touching
@@ -77,16 +121,34 @@ Status TerminalUsable() {
 
 }  // namespace
 
-void RestoreTerminalFromSignal() {
-  if (!gTerminalOpen) return;
-  gTerminalOpen = 0;
-  ssize_t done = 0;
-  while (done < static_cast<ssize_t>(gResetLength)) {
-    const ssize_t n = write(STDOUT_FILENO, gResetStrings + done, gResetLength - done);
-    if (n <= 0 && errno != EINTR) break;
-    if (n > 0) done += n;
+WindowTitle WindowTitleStrings(const std::string& toStatus, const std::string& fromStatus,
+                               const std::string& disableStatus, bool xterm,
+                               std::string_view title) {
+  // xterm's title stack: the title from before comes back at the end.
+  static constexpr const char* kPushTitle = "\033[22;0t";
+  static constexpr const char* kPopTitle = "\033[23;0t";
+  WindowTitle strings;
+  if (!toStatus.empty() && !fromStatus.empty()) {
+    strings.show = (xterm ? kPushTitle : "") + toStatus + std::string(title) + fromStatus;
+    // Without the stack the old title is lost: an empty one is better than
+    // the game's left standing.
+    strings.restore = xterm                    ? kPopTitle
+                      : !disableStatus.empty() ? disableStatus
+                                               : toStatus + fromStatus;
+  } else if (xterm) {
+    strings.show = kPushTitle + ("\033]2;" + std::string(title)) + "\007";
+    strings.restore = kPopTitle;
   }
-  tcsetattr(STDIN_FILENO, TCSANOW, &gSavedModes);
+  return strings;
+}
+
+void RestoreTerminalFromSignal() {
+  if (gTerminalOpen) {
+    gTerminalOpen = 0;
+    WriteAll(gResetStrings, gResetLength);
+    tcsetattr(STDIN_FILENO, TCSANOW, &gSavedModes);
+  }
+  RestoreTitle();  // also while Close runs
 }
 
 Status Terminal::Open(bool noColour, std::unique_ptr<Terminal>* opened) {
@@ -127,6 +189,7 @@ Status Terminal::Open(bool noColour, std::unique_ptr<Terminal>* opened) {
   AppendTerminfo("rmkx");
   AppendTerminfo("rmcup");
   gTerminalOpen = 1;
+  ShowWindowTitle();
 
   erase();
   t->CheckSize();
@@ -143,6 +206,15 @@ void Terminal::Close() {
   if (curses_ == nullptr) return;
   gTerminalOpen = 0;
   endwin();
+  // No ending signal between the flag and the write, or the title could
+  // stay the game's.
+  sigset_t ending;
+  sigset_t before;
+  sigemptyset(&ending);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&ending, sig);
+  sigprocmask(SIG_BLOCK, &ending, &before);
+  RestoreTitle();
+  sigprocmask(SIG_SETMASK, &before, nullptr);
   delscreen(curses_);
   curses_ = nullptr;
 }
@@ -337,7 +409,7 @@ void Terminal::ShowPage(const Screen& page) {
 
 Key Terminal::ReadKey() {
   for (;;) {
-    const Key key = NextKey();
+    const Key key = *NextKey(-1);
     // The key that takes a notice away does nothing else.
     if (key.kind == KeyKind::kEnd || notice_.empty()) return key;
     notice_.clear();
@@ -345,12 +417,29 @@ Key Terminal::ReadKey() {
   }
 }
 
-Key Terminal::NextKey() {
+std::optional<Key> Terminal::KeyWithin(double seconds) {
+  const int ms = seconds > 0 ? static_cast<int>(seconds * 1000) : 0;
+  timeout(ms);
+  const std::optional<Key> key = NextKey(ms);
+  timeout(-1);
+  if (!key || key->kind == KeyKind::kEnd || notice_.empty()) return key;
+  // The key that takes a notice away does nothing else.
+  notice_.clear();
+  ShowCells();
+  return std::nullopt;
+}
+
+std::optional<Key> Terminal::NextKey(int timeoutMs) {
   int errors = 0;
   for (;;) {
     wint_t ch = 0;
     const int rc = get_wch(&ch);
     if (rc == ERR) {
+      // No key in time; while the screen does not fit, the game waits on.
+      if (timeoutMs >= 0) {
+        if (fits_) return std::nullopt;
+        continue;
+      }
       // A terminal that has gone away gives errors at once, again and again.
       if (errno != EINTR && ++errors >= kMaxReadErrors) return Key{KeyKind::kEnd, 0};
       continue;
@@ -366,6 +455,8 @@ Key Terminal::NextKey() {
       if (ch == KEY_ENTER) return Key{KeyKind::kEnter, 0};
       if (ch == KEY_F(1)) return Key{KeyKind::kHelp, 0};
       if (ch == KEY_F(2)) return Key{KeyKind::kChart, 0};
+      if (ch == KEY_NPAGE) return Key{KeyKind::kPageDown, 0};
+      if (ch == KEY_PPAGE) return Key{KeyKind::kPageUp, 0};
       continue;
     }
     if (ch == '\n' || ch == '\r') return Key{KeyKind::kEnter, 0};

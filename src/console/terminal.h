@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,7 @@ class Terminal : public Display, public Keyboard {
   void ShowPage(const Screen& page) override;
   void Notice(std::string_view text) override;
   Key ReadKey() override;
+  std::optional<Key> KeyWithin(double seconds) override;
 
  private:
   Terminal() = default;
@@ -39,7 +41,8 @@ class Terminal : public Display, public Keyboard {
   void ShowCells();
   void ShowKeyLine();
   void ShowNoticeBox();
-  Key NextKey();
+  // Blocks with `timeoutMs` -1; else nothing when no key came in time.
+  std::optional<Key> NextKey(int timeoutMs);
   void CheckSize();
   bool FollowResize();
   void TakeNewSize();
@@ -54,13 +57,28 @@ class Terminal : public Display, public Keyboard {
   std::string notice_;  // shown over the cells until the next key
 };
 
-// Async-signal-safe: writes the terminal's saved reset strings and sets its
-// saved modes back. Does nothing when no terminal is open.
+// Async-signal-safe: writes the terminal's saved reset strings, sets its
+// saved modes back and gives the window title back. Does nothing when no
+// terminal is open.
 void RestoreTerminalFromSignal();
 
 inline constexpr const char* kSizeNotice = "Please make the terminal at least 80 x 24";
 // The terminal's own row 25, dim, when it has one.
 inline constexpr const char* kKeyLine = "F1 or Tab help   F2 chart";
+// The terminal's window title while the game runs: on 24 rows there is no
+// key line, and this tells a player where the rules are.
+inline constexpr const char* kWindowTitle = "Tickerhouse: F1 or Tab help, F2 chart";
+struct WindowTitle {
+  std::string show;     // sets the title (empty: the terminal has no way to)
+  std::string restore;  // gives it back at the end
+};
+// From the terminal's terminfo: tsl (its parameter filled in), fsl and dsl,
+// and whether XT says it speaks xterm's sequences. tsl ... fsl where the
+// terminal has them, else xterm's title sequence; with XT the old title is
+// pushed first and popped at the end.
+WindowTitle WindowTitleStrings(const std::string& toStatus, const std::string& fromStatus,
+                               const std::string& disableStatus, bool xterm,
+                               std::string_view title);
 // The rows of the size notice on a terminal `cols` wide: broken between
 // words, "80 x 24" kept whole where it fits; a word wider than the terminal
 // is cut.

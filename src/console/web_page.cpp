@@ -35,11 +35,42 @@ EM_ASYNC_JS(int, NextWebKey, (), {
   return await Module.tickerhousePage.nextKey();
 });
 
+// A key already typed, or -1: never waits (the page gets its turn in the
+// pauses between the polls).
+EM_JS(int, TakeWebKey, (), {
+  const page = Module.tickerhousePage;
+  return page.takeKey ? page.takeKey() : -1;
+});
+
 // Under Node, or in a page without storage, there is nothing to sync.
 EM_ASYNC_JS(void, SyncWebStorage, (), {
   if (Module.tickerhousePage && Module.tickerhousePage.sync) await Module.tickerhousePage.sync();
 });
 // clang-format on
+
+// The game's key for what the page sent; nothing for a character code page
+// 437 lacks.
+std::optional<Key> KeyOfWebKey(int key) {
+  switch (key >> 24) {
+    case kWebBackspace:
+      return Key{KeyKind::kBackspace, 0};
+    case kWebEscape:
+      return Key{KeyKind::kEscape, 0};
+    case kWebEnter:
+      return Key{KeyKind::kEnter, 0};
+    case kWebHelp:
+      return Key{KeyKind::kHelp, 0};
+    case kWebChart:
+      return Key{KeyKind::kChart, 0};
+    case kWebChar: {
+      const int code = UnicodeToCp437(static_cast<char32_t>(key & 0xFFFFFF));
+      if (code < 32 || code == 127) return std::nullopt;
+      return Key{KeyKind::kChar, static_cast<unsigned char>(code)};
+    }
+    default:
+      return std::nullopt;
+  }
+}
 
 }  // namespace
 
@@ -75,26 +106,20 @@ Key WebPage::ReadKey() {
       ShowWebNotice(nullptr, -1);
       continue;
     }
-    switch (key >> 24) {
-      case kWebBackspace:
-        return Key{KeyKind::kBackspace, 0};
-      case kWebEscape:
-        return Key{KeyKind::kEscape, 0};
-      case kWebEnter:
-        return Key{KeyKind::kEnter, 0};
-      case kWebHelp:
-        return Key{KeyKind::kHelp, 0};
-      case kWebChart:
-        return Key{KeyKind::kChart, 0};
-      case kWebChar: {
-        const int code = UnicodeToCp437(static_cast<char32_t>(key & 0xFFFFFF));
-        if (code < 32 || code == 127) continue;  // a character code page 437 lacks
-        return Key{KeyKind::kChar, static_cast<unsigned char>(code)};
-      }
-      default:
-        continue;
-    }
+    if (const std::optional<Key> typed = KeyOfWebKey(key)) return *typed;
   }
+}
+
+std::optional<Key> WebPage::KeyWithin(double) {
+  const int key = TakeWebKey();
+  if (key < 0) return std::nullopt;
+  // The key that takes a notice away does nothing else.
+  if (notice_) {
+    notice_ = false;
+    ShowWebNotice(nullptr, -1);
+    return std::nullopt;
+  }
+  return KeyOfWebKey(key);
 }
 
 void WebClock::Sleep(double seconds) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "console/devices.h"
@@ -25,6 +26,9 @@ class WebPage : public Display, public Keyboard {
   void ShowPage(const Screen& page) override { Show(page, true); }
   void Notice(std::string_view text) override;
   Key ReadKey() override;
+  // A key already typed, without waiting: the pauses of whoever polls
+  // give the page its turn.
+  std::optional<Key> KeyWithin(double seconds) override;
 
  private:
   WebPage() = default;

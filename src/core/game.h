@@ -10,7 +10,7 @@
 
 namespace tickerhouse {
 
-class FileOps;
+class Store;
 
 struct Game {
   // Created as a fresh game: the sentinel slot 0 and the index of day 0.
@@ -21,9 +21,9 @@ struct Game {
   std::uint32_t seed = 0;
   // Where the record files live ("" is the current directory).
   std::string dataDir;
-  // The file operations the record files go through (tests put faults in);
-  // nullptr means the real file system.
-  FileOps* fileOps = nullptr;
+  // Every file of the game goes through this store: the real one in play,
+  // one in memory or with faults in tests. Whoever builds the game sets it.
+  Store* store = nullptr;
 };
 
 }  // namespace tickerhouse

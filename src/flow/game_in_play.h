@@ -37,9 +37,14 @@ struct RecordsPhase {
   Status status;
 };
 
+// A Game with more: every rule routine takes it as the Game it is, and only
+// the course's own routines ask for the rest.
 struct GameInPlay : Game {
   OwnSave save;
   RecordsPhase records;
+  // How many of the last seats computer traders play (--computers). The
+  // tables are people's: a game of computers only enters no record file.
+  int computerSeats = 0;
 };
 
 }  // namespace tickerhouse

@@ -494,22 +494,4 @@ void LoadSavedGame(Game& g, SavedGame& saved) {
   g.console.screen.colour = saved.colour;
 }
 
-std::string SavedGameText(const Game& g) {
-  std::vector<std::string> lines;
-  if (!SavedGameLines(g, 0, kChecksumStart, &lines)) return "";
-  return RecordFileText(lines);
-}
-
-Status ParseSavedGame(std::string_view text, Game& g, std::string_view indexText) {
-  SavedGame saved;
-  RecordLineReader file(text, kMaxSaveBytes);
-  const IndexOpener index = [indexText] { return std::make_unique<RecordLineReader>(indexText); };
-  Status read = ReadSavedLines(file, index, true, &saved);
-  if (read.ok() && !GeneratorTakes(g.console.random, saved.random)) {
-    read = Status::Error("the generator state is refused");
-  }
-  if (read.ok()) LoadSavedGame(g, saved);
-  return read;
-}
-
 }  // namespace tickerhouse

@@ -1,9 +1,5 @@
 #include "flow/saved_game.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -48,14 +44,13 @@ constexpr int kMaxListed = 18;
 // The kept copies of damaged saves of one name.
 constexpr int kMaxBadCopies = 99;
 
-FileOps& Ops(Game& g, FileOps& real) {
-  return g.fileOps != nullptr ? *g.fileOps : real;
-}
+// A save's lock is taken at once or not at all, never through a link, and
+// goes with the file.
+constexpr LockOptions kSaveLock{.wait = false, .followLinks = false, .removeAfter = true};
 
 bool Exists(Game& g, const std::string& path) {
-  FileOps real;
-  struct stat info {};
-  return Ops(g, real).Lstat(path.c_str(), &info) == 0;
+  FileInfo info;
+  return g.store->Info(path, false, &info).ok();
 }
 
 // The name of the n-th save (from 1) a folder can hold at once.
@@ -85,16 +80,14 @@ void PrintWords(Console& con, const std::string& text) {
 
 // Removes a save and its index file (a missing one is no matter).
 void RemoveSaveFiles(Game& g, const std::string& name) {
-  FileOps real;
-  Ops(g, real).Unlink(FolderFile(g.dataDir, name).c_str());
-  Ops(g, real).Unlink(FolderFile(g.dataDir, name + kIndexSuffix).c_str());
+  static_cast<void>(g.store->Remove(FolderFile(g.dataDir, name)));
+  static_cast<void>(g.store->Remove(FolderFile(g.dataDir, name + kIndexSuffix)));
 }
 
 // A save that cannot be read is never thrown away: it is set aside for
 // whoever wants to look at it, under a name no earlier damaged save has, and
 // a new game starts.
 void KeepBadSave(Game& g, const std::string& name, const std::string& reason) {
-  FileOps real;
   const std::string path = FolderFile(g.dataDir, name);
   std::string bad = name + kBadSuffix;
   for (int copy = 2; copy <= kMaxBadCopies && Exists(g, FolderFile(g.dataDir, bad)); ++copy) {
@@ -104,20 +97,20 @@ void KeepBadSave(Game& g, const std::string& name, const std::string& reason) {
   ClearScreen(con);
   SetColour(con, kBadNewsColour);
   const bool taken = Exists(g, FolderFile(g.dataDir, bad));
-  const bool renamed =
-      !taken && Ops(g, real).Rename(path.c_str(), FolderFile(g.dataDir, bad).c_str()) == 0;
-  const int renameError = taken ? EEXIST : errno;
-  if (renamed) {
+  const Status renamed = taken ? Status::Error(std::strerror(EEXIST))
+                               : g.store->Rename(path, FolderFile(g.dataDir, bad));
+  if (renamed.ok()) {
     // Its index file goes along, if it has one.
     const std::string index = FolderFile(g.dataDir, name + kIndexSuffix);
-    if (Exists(g, index))
-      Ops(g, real).Rename(index.c_str(), FolderFile(g.dataDir, bad + kIndexSuffix).c_str());
+    if (Exists(g, index)) {
+      // A lone index file is a leftover that the next claim of the name removes.
+      static_cast<void>(g.store->Rename(index, FolderFile(g.dataDir, bad + kIndexSuffix)));
+    }
     PrintWords(con,
                "The saved game could not be read (" + reason + "); it was kept as " + bad + ".");
   } else {
-    const std::string error = std::strerror(renameError);
     PrintWords(con, "The saved game could not be read (" + reason + ") nor renamed (" +
-                        Utf8ToCp437(error) + ").");
+                        Utf8ToCp437(renamed.reason()) + ").");
   }
   EndLine(con);
   // Start-up clears the screen at once: the message must wait to be read.
@@ -127,16 +120,15 @@ void KeepBadSave(Game& g, const std::string& name, const std::string& reason) {
 // Reads the save `name` of the data folder (the index history only
 // `withHistory`); an error with the reason when it cannot be continued.
 Status ReadSave(Game& g, const std::string& name, bool withHistory, SavedGame* saved) {
-  FileOps real;
-  struct stat info {};
-  if (Ops(g, real).Stat(FolderFile(g.dataDir, name).c_str(), &info) != 0 ||
-      !S_ISREG(info.st_mode)) {
+  FileInfo info;
+  if (!g.store->Info(FolderFile(g.dataDir, name), true, &info).ok() ||
+      info.kind != FileKind::kRegular) {
     return Status::Error("not a plain file");
   }
-  RecordLineReader file(g.fileOps, g.dataDir, name, kMaxSaveBytes);
+  RecordLineReader file(*g.store, g.dataDir, name, kMaxSaveBytes);
   if (!file.status().ok()) return Status::Error("the file cannot be opened");
   const IndexOpener index = [&g, &name] {
-    return std::make_unique<RecordLineReader>(g.fileOps, g.dataDir, name + kIndexSuffix);
+    return std::make_unique<RecordLineReader>(*g.store, g.dataDir, name + kIndexSuffix);
   };
   if (Status read = ReadSavedLines(file, index, withHistory, saved); !read.ok()) return read;
   if (!GeneratorTakes(g.console.random, saved->random)) {
@@ -167,7 +159,8 @@ void ClaimFreeName(GameInPlay& g) {
   for (int n = 1; n <= kMaxSaves; ++n) {
     const std::string name = SaveName(n);
     HeldLock lock;
-    const LockResult got = lock.TryHold(FolderFile(g.dataDir, name + kLockSuffix));
+    const LockResult got =
+        lock.Hold(*g.store, FolderFile(g.dataDir, name + kLockSuffix), kSaveLock);
     if (got == LockResult::kBusy) continue;
     if (got == LockResult::kNoLock) {
       // No lock can be made here (nor, most likely, a save): play on under
@@ -176,9 +169,8 @@ void ClaimFreeName(GameInPlay& g) {
       return;
     }
     if (Exists(g, FolderFile(g.dataDir, name))) continue;
-    // An index file without its save is a leftover.
-    FileOps real;
-    Ops(g, real).Unlink(FolderFile(g.dataDir, name + kIndexSuffix).c_str());
+    // An index file without its save is a leftover (most often there is none).
+    static_cast<void>(g.store->Remove(FolderFile(g.dataDir, name + kIndexSuffix)));
     TakeName(g, name, std::move(lock), false);
     return;
   }
@@ -189,8 +181,10 @@ void ClaimFreeName(GameInPlay& g) {
 // now held here; damaged ones are set aside on the way.
 std::vector<Offer> UnheldSaves(Game& g) {
   std::vector<int> numbers;
-  FileOps real;
-  for (const std::string& name : Ops(g, real).List(g.dataDir.empty() ? "." : g.dataDir.c_str())) {
+  std::vector<std::string> names;
+  // A folder that cannot be listed offers nothing.
+  static_cast<void>(g.store->List(g.dataDir, &names));
+  for (const std::string& name : names) {
     const int n = SaveNumber(name);
     if (n > 0) numbers.push_back(n);
   }
@@ -201,7 +195,8 @@ std::vector<Offer> UnheldSaves(Game& g) {
     Offer offer;
     offer.name = SaveName(n);
     const std::string path = FolderFile(g.dataDir, offer.name);
-    if (offer.lock.TryHold(FolderFile(g.dataDir, offer.name + kLockSuffix)) == LockResult::kBusy)
+    if (offer.lock.Hold(*g.store, FolderFile(g.dataDir, offer.name + kLockSuffix), kSaveLock) ==
+        LockResult::kBusy)
       continue;
     // Its game may have ended, and removed it, since the folder was listed.
     if (!Exists(g, path)) continue;
@@ -211,10 +206,8 @@ std::vector<Offer> UnheldSaves(Game& g) {
       KeepBadSave(g, offer.name, read.reason());
       continue;
     }
-    struct stat info {};
-    if (Ops(g, real).Stat(path.c_str(), &info) == 0) {
-      offer.modified = std::int64_t{info.st_mtim.tv_sec} * 1'000'000'000 + info.st_mtim.tv_nsec;
-    }
+    FileInfo info;
+    if (g.store->Info(path, true, &info).ok()) offer.modified = info.modifiedNanoseconds;
     offers.push_back(std::move(offer));
   }
   std::stable_sort(offers.begin(), offers.end(),
@@ -267,8 +260,6 @@ Status WriteIndexFile(GameInPlay& g, long count) {
   OwnSave& own = g.save;
   const std::vector<float>& history = g.state.indexHistory;
   const std::string path = FolderFile(g.dataDir, own.name + kIndexSuffix);
-  FileOps real;
-  FileOps& fs = Ops(g, real);
   if (own.indexEntries > 0 && own.indexEntries <= count) {
     std::string data;
     std::uint64_t hash = own.indexHash;
@@ -279,20 +270,13 @@ Status WriteIndexFile(GameInPlay& g, long count) {
     }
     // Whatever happens from here, what the file holds is known no longer.
     own.indexEntries = -1;
-    const int fd = fs.Open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC, 0);
-    if (fd < 0) return Status::Error(std::strerror(errno));
-    int failure = 0;
-    std::size_t written = 0;
-    while (failure == 0 && written < data.size()) {
-      const long n = fs.Write(fd, data.data() + written, data.size() - written);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) failure = errno;
-      if (n == 0) failure = ENOSPC;
-      if (n > 0) written += static_cast<std::size_t>(n);
-    }
-    if (failure == 0 && fs.Fsync(fd) != 0) failure = errno;
-    if (fs.Close(fd) != 0 && failure == 0) failure = errno;
-    if (failure != 0) return Status::Error(std::strerror(failure));
+    std::unique_ptr<WritableFile> file;
+    if (Status opened = g.store->OpenForAppending(path, false, &file); !opened.ok()) return opened;
+    Status written = file->Append(data);
+    if (written.ok()) written = file->Sync();
+    const Status closed = file->Close();
+    if (!written.ok()) return written;
+    if (!closed.ok()) return closed;
     own.indexEntries = count;
     own.indexHash = hash;
     return Status::OK();
@@ -301,8 +285,8 @@ Status WriteIndexFile(GameInPlay& g, long count) {
   std::uint64_t hash = kChecksumStart;
   own.indexEntries = -1;
   Status written =
-      WriteRecordFile(g.fileOps, g.dataDir, own.name + kIndexSuffix,
-                      static_cast<std::size_t>(count), [&history, &hash](std::size_t d) {
+      WriteRecordFile(*g.store, g.dataDir, own.name + kIndexSuffix, static_cast<std::size_t>(count),
+                      [&history, &hash](std::size_t d) {
                         std::string line = IndexLine(d, history[d]);
                         hash = AddToChecksum(hash, line);
                         return line;
@@ -356,7 +340,7 @@ void AutosaveGame(GameInPlay& g) {
     return;
   }
   // A save that fails leaves the one before it whole; the game goes on.
-  const Status saved = WriteRecordFile(g.fileOps, g.dataDir, own.name, lines);
+  const Status saved = WriteRecordFile(*g.store, g.dataDir, own.name, lines);
   if (!saved.ok()) return SaveFailed(g, saved.reason());
   own.written = true;
   own.failing = false;
@@ -366,10 +350,6 @@ void RemoveSavedGame(GameInPlay& g) {
   if (g.save.name.empty()) return;
   RemoveSaveFiles(g, g.save.name);
   g.save.written = false;
-}
-
-void ReleaseSavedGame(GameInPlay& g) {
-  g.save.lock.Release();
 }
 
 bool OfferSavedGame(GameInPlay& g, ResumeChoice choice) {

@@ -2,14 +2,8 @@
 // window or a Ctrl-C never loses it.
 #pragma once
 
-#include <string>
-#include <string_view>
-
-#include "base/status.h"
-
 namespace tickerhouse {
 
-struct Game;
 struct GameInPlay;
 
 inline constexpr const char* kSavedGameFile = "TICKR4.SAV";
@@ -22,20 +16,11 @@ enum class ResumeChoice { kAsk, kResume, kNew };
 void AutosaveGame(GameInPlay& g);
 // Removes the game's save (its records stand now).
 void RemoveSavedGame(GameInPlay& g);
-// Lets the save go for other games (the game is over).
-void ReleaseSavedGame(GameInPlay& g);
 // At start: offers the saves that no running game holds (one as a yes/no
 // question, several as a list), or takes the choice of the command line
 // (kResume: the newest). True when the saved game now stands in `g`, ready
 // for the day loop to go on from the saved point. Either way the game then
 // holds the save it will write. Shows and asks: an end of input ends the game (InputEnded).
 bool OfferSavedGame(GameInPlay& g, ResumeChoice choice);
-
-// A save's text with the whole index history in it, and reading a save back
-// (an error with the reason when it is not a whole save of a format this
-// program reads, or holds what no game can reach; the game is then as it
-// was). `indexText` is the index file's.
-std::string SavedGameText(const Game& g);
-Status ParseSavedGame(std::string_view text, Game& g, std::string_view indexText = {});
 
 }  // namespace tickerhouse

@@ -12,6 +12,7 @@
 #include "core/stats.h"
 #include "records/high_scores.h"
 #include "records/stats_book.h"
+#include "store/held_lock.h"
 #include "store/record_file.h"
 
 namespace tickerhouse {

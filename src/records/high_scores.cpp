@@ -49,7 +49,7 @@ void LoadHighScores(Game& g, const std::string& fileName) {
     }
   };
   int n = 0;  // lines read
-  ForEachRecordLine(g.fileOps, g.dataDir, fileName, [&](std::string_view line) {
+  ForEachRecordLine(*g.store, g.dataDir, fileName, [&](std::string_view line) {
     set(n, line);
     return ++n < kLines;
   });
@@ -66,7 +66,7 @@ Status SaveHighScores(Game& g, const std::string& fileName) {
     AppendRecordNumberLine(text, e.year);
     AppendRecordNumberLine(text, e.shares);
   }
-  return WriteRecordText(g.fileOps, g.dataDir, fileName, text);
+  return WriteRecordText(*g.store, g.dataDir, fileName, text);
 }
 
 void InsertHighScore(Game& g, const HighScoreEntry& candidate) {

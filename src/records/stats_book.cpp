@@ -27,7 +27,7 @@ constexpr float kLeastMoneyStart = 30000;  // pence
 decltype(StatsBook::slot) ReadSlots(Game& g) {
   decltype(StatsBook::slot) slots{};  // a line the file lacks reads as "" or 0
   int n = 0;                          // lines read
-  ForEachRecordLine(g.fileOps, g.dataDir, kStatsFile, [&](std::string_view line) {
+  ForEachRecordLine(*g.store, g.dataDir, kStatsFile, [&](std::string_view line) {
     StatsSlot& slot = slots[n / kLinesPerSlot + 1];
     if (n % kLinesPerSlot == 0) {
       slot.holder = RecordText(line);
@@ -65,7 +65,7 @@ Status SaveStats(Game& g) {
     AppendRecordLine(text, g.state.stats.slot[k].holder);
     AppendRecordNumberLine(text, g.state.stats.slot[k].value);
   }
-  return WriteRecordText(g.fileOps, g.dataDir, kStatsFile, text);
+  return WriteRecordText(*g.store, g.dataDir, kStatsFile, text);
 }
 
 void ComputeAverageProfit(Game& g) {

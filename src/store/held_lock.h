@@ -1,38 +1,36 @@
-// A lock that a process holds on a lock file for as long as it keeps it: the
+// A lock that a process holds on a file for as long as it keeps it: the
 // platform's advisory file lock (flock), which the kernel lets go however the
-// process ends, so a killed game never leaves a lock behind.
+// process ends, so a killed game never leaves a lock behind. The one lock
+// routine of the game: each holder says whether it waits, whether the lock
+// file may be a link, and whether the file goes when the lock does.
 #pragma once
 
+#include <memory>
 #include <string>
 
-namespace tickerhouse {
+#include "store/store.h"
 
-enum class LockResult {
-  kHeld,    // this object now holds the lock
-  kBusy,    // another holder has it
-  kNoLock,  // no lock file can be made here (a read-only folder, say)
-};
+namespace tickerhouse {
 
 class HeldLock {
  public:
   HeldLock() = default;
   ~HeldLock() { Release(); }
-  HeldLock(HeldLock&& other) noexcept;
-  HeldLock& operator=(HeldLock&& other) noexcept;
+  HeldLock(HeldLock&& other) noexcept = default;
+  HeldLock& operator=(HeldLock&& other) noexcept = default;
   HeldLock(const HeldLock&) = delete;
   HeldLock& operator=(const HeldLock&) = delete;
 
-  // Takes the lock at once or not at all; a lock already held is let go
+  // Takes the lock of the file at `path`; a lock already held is let go
   // first.
-  LockResult TryHold(const std::string& path);
-  bool held() const { return fd_ >= 0; }
-  // Removes the lock file, then lets the lock go. Nothing when none is held.
-  void Release();
+  LockResult Hold(Store& store, const std::string& path, const LockOptions& options);
+  bool held() const { return lock_ != nullptr; }
+  // Lets the lock go (removing its file first, if the holder said so).
+  // Nothing when none is held.
+  void Release() { lock_.reset(); }
 
  private:
-  int fd_ = -1;
-  int ticket_ = -1;  // the signal handlers' watch on the file
-  std::string path_;
+  std::unique_ptr<LockedFile> lock_;
 };
 
 }  // namespace tickerhouse

@@ -1,11 +1,5 @@
 #include "store/record_file.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -14,7 +8,6 @@
 #include "base/cp437.h"
 #include "base/limits.h"
 #include "base/number_text.h"
-#include "store/temporaries.h"
 
 namespace tickerhouse {
 
@@ -45,61 +38,25 @@ void CutToLimit(std::string& line) {
   line.resize(end);
 }
 
-std::string FolderOf(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
-FileOps& Real() {
-  static FileOps real;
-  return real;
-}
-
-FileOps& Ops(FileOps* ops) {
-  return ops != nullptr ? *ops : Real();
-}
-
 Status ErrnoStatus(int error) {
   return Status::Error(std::strerror(error));
 }
 
-bool WriteAll(FileOps& ops, int fd, std::string_view data) {
-  std::size_t done = 0;
-  while (done < data.size()) {
-    const long n = ops.Write(fd, data.data() + done, data.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    if (n == 0) {
-      errno = ENOSPC;
-      return false;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
 // The file a write replaces: the path itself, or the end of its chain of
 // symbolic links (which may not exist yet).
-Status ResolveLinks(FileOps& fs, std::string* path) {
+Status ResolveLinks(Store& store, std::string* path) {
   for (int hop = 0; hop < kMaxLinkHops; ++hop) {
-    char target[4096];
-    const long n = fs.Readlink(path->c_str(), target, sizeof target);
-    if (n <= 0) return Status::OK();  // not a link, or nothing there yet
-    if (static_cast<std::size_t>(n) >= sizeof target) return ErrnoStatus(ENAMETOOLONG);
-    const std::string to(target, static_cast<std::size_t>(n));
+    std::string to;
+    // Not a link, or nothing there yet.
+    if (!store.ReadLink(*path, &to).ok() || to.empty()) return Status::OK();
     const std::string folder = FolderOf(*path);
     // As the kernel's protected links in shared folders: a link is followed
     // only when this user or the folder's owner made it.
-    struct stat link {};
-    struct stat owner {};
-    if (fs.Lstat(path->c_str(), &link) != 0 || fs.Stat(folder.c_str(), &owner) != 0) {
-      return ErrnoStatus(errno);
-    }
-    if (link.st_uid != geteuid() && link.st_uid != owner.st_uid) return ErrnoStatus(EACCES);
+    FileInfo link;
+    FileInfo owner;
+    if (Status got = store.Info(*path, false, &link); !got.ok()) return got;
+    if (Status got = store.Info(folder, true, &owner); !got.ok()) return got;
+    if (link.owner != store.UserId() && link.owner != owner.owner) return ErrnoStatus(EACCES);
     *path = to.front() == '/' || path->find('/') == std::string::npos ? to : folder + "/" + to;
   }
   return ErrnoStatus(ELOOP);
@@ -123,62 +80,6 @@ long TemporaryOwner(const std::string& name) {
 }
 
 }  // namespace
-
-int FileOps::Open(const char* path, int flags, int mode) {
-  return ::open(path, flags, mode);
-}
-long FileOps::Read(int fd, void* data, unsigned long size) {
-  return ::read(fd, data, size);
-}
-long FileOps::Write(int fd, const void* data, unsigned long size) {
-  return ::write(fd, data, size);
-}
-int FileOps::Fstat(int fd, struct stat* info) {
-  return ::fstat(fd, info);
-}
-int FileOps::Fchmod(int fd, mode_t mode) {
-  return ::fchmod(fd, mode);
-}
-int FileOps::Fsync(int fd) {
-  return ::fsync(fd);
-}
-int FileOps::Close(int fd) {
-  return ::close(fd);
-}
-int FileOps::Flock(int fd, int operation) {
-  return ::flock(fd, operation);
-}
-int FileOps::Stat(const char* path, struct stat* info) {
-  return ::stat(path, info);
-}
-int FileOps::Lstat(const char* path, struct stat* info) {
-  return ::lstat(path, info);
-}
-long FileOps::Readlink(const char* path, char* target, unsigned long size) {
-  return ::readlink(path, target, size);
-}
-int FileOps::Rename(const char* from, const char* to) {
-  return ::rename(from, to);
-}
-int FileOps::Unlink(const char* path) {
-  return ::unlink(path);
-}
-std::vector<std::string> FileOps::List(const char* folder) {
-  std::vector<std::string> names;
-  DIR* dir = ::opendir(folder);
-  if (dir == nullptr) return names;
-  while (const dirent* entry = ::readdir(dir)) {
-    const std::string name = entry->d_name;
-    if (name != "." && name != "..") names.push_back(name);
-  }
-  ::closedir(dir);
-  return names;
-}
-
-std::string FolderFile(const std::string& folder, const std::string& name) {
-  if (folder.empty()) return name;
-  return folder + "/" + name;
-}
 
 LineSplitter::LineSplitter(std::size_t maxLines) : maxLines_(maxLines), wanted_(maxLines > 0) {
   // A record file's lines are known in number; a longer file grows as read.
@@ -292,30 +193,19 @@ std::vector<std::string> SplitRecordLines(std::string_view text, std::size_t max
   return splitter.Finish();
 }
 
-RecordLineReader::RecordLineReader(FileOps* ops, const std::string& folder, const std::string& name,
+RecordLineReader::RecordLineReader(Store& store, const std::string& folder, const std::string& name,
                                    std::size_t maxBytes, std::size_t maxLines)
-    : ops_(&Ops(ops)), maxBytes_(maxBytes), maxLines_(maxLines), splitter_(maxLines, &keep_) {
+    : maxBytes_(maxBytes), maxLines_(maxLines), splitter_(maxLines, &keep_) {
   // Only a plain file is read: a folder, a pipe or a device in its place
   // reads as a missing file instead of blocking or never ending.
-  fd_ = ops_->Open(FolderFile(folder, name).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0);
-  if (fd_ < 0) {
-    status_ = ErrnoStatus(errno);
-    ended_ = true;
-    return;
-  }
-  struct stat info {};
-  if (ops_->Fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) {
-    status_ = Status::Error("not a plain file");
-    ended_ = true;
-  }
+  status_ = store.OpenForReading(FolderFile(folder, name), &file_);
+  if (!status_.ok()) ended_ = true;
 }
 
 RecordLineReader::RecordLineReader(std::string_view text, std::size_t maxBytes)
     : text_(text), maxBytes_(maxBytes), splitter_(kAllLines, &keep_) {}
 
-RecordLineReader::~RecordLineReader() {
-  if (fd_ >= 0) ops_->Close(fd_);
-}
+RecordLineReader::~RecordLineReader() = default;
 
 bool RecordLineReader::ReadPiece() {
   char buffer[1 << 14];
@@ -323,16 +213,12 @@ bool RecordLineReader::ReadPiece() {
   // there.
   const std::size_t want = std::min(sizeof buffer, maxBytes_ + 1 - read_);
   std::size_t got = 0;
-  if (ops_ == nullptr) {
+  if (file_ == nullptr) {
     got = std::min(want, text_.size());
     std::copy_n(text_.data(), got, buffer);
     text_.remove_prefix(got);
-  } else {
-    long n = 0;
-    do {
-      n = ops_->Read(fd_, buffer, want);
-    } while (n < 0 && errno == EINTR);
-    got = n > 0 ? static_cast<std::size_t>(n) : 0;
+  } else if (!file_->Read(buffer, want, &got).ok()) {
+    got = 0;
   }
   if (read_ + got > maxBytes_) {
     cut_ = true;
@@ -360,23 +246,6 @@ bool RecordLineReader::Next(std::string* line) {
   return true;
 }
 
-std::vector<std::string> RecordLineReader::Rest() {
-  // A record file's lines are known in number; a longer file grows as read.
-  ready_.reserve(std::min(maxLines_, kReservedLines));
-  while (!ended_) ReadPiece();
-  ready_.erase(ready_.begin(), ready_.begin() + static_cast<std::ptrdiff_t>(next_));
-  next_ = 0;
-  return std::move(ready_);
-}
-
-std::vector<std::string> ReadRecordLines(FileOps* ops, const std::string& folder,
-                                         const std::string& name, std::size_t maxLines) {
-  // A file's lines past these are not even split: a table reads its own
-  // lines whatever follows them.
-  RecordLineReader reader(ops, folder, name, kMaxReadBytes, maxLines);
-  return reader.Rest();
-}
-
 void RecordLineReader::ForEach(const std::function<bool(std::string_view)>& take) {
   while (next_ < ready_.size()) {
     if (!take(ready_[next_++])) return;
@@ -387,15 +256,10 @@ void RecordLineReader::ForEach(const std::function<bool(std::string_view)>& take
   splitter_.HandTo(&keep_);
 }
 
-void ForEachRecordLine(FileOps* ops, const std::string& folder, const std::string& name,
+void ForEachRecordLine(Store& store, const std::string& folder, const std::string& name,
                        const std::function<bool(std::string_view)>& take) {
-  RecordLineReader reader(ops, folder, name);
+  RecordLineReader reader(store, folder, name);
   reader.ForEach(take);
-}
-
-std::string RecordText(const std::vector<std::string>& lines, int n) {
-  if (n < 1 || n > static_cast<int>(lines.size())) return "";
-  return std::string(RecordText(lines[n - 1]));
 }
 
 std::string_view RecordText(std::string_view line) {
@@ -404,11 +268,6 @@ std::string_view RecordText(std::string_view line) {
   // Longer than any name or holder the game writes; a longer one is damage,
   // and would only scroll the tables off the screen.
   return line.substr(start, kMaxLineLength);
-}
-
-float RecordNumber(const std::vector<std::string>& lines, int n) {
-  if (n < 1 || n > static_cast<int>(lines.size())) return 0;
-  return RecordNumber(lines[n - 1]);
 }
 
 float RecordNumber(std::string_view line) {
@@ -447,167 +306,109 @@ std::string RecordFileText(const std::vector<std::string>& lines) {
 
 namespace {
 
-// Writes a temporary beside the file with `fill` (false: it failed, errno
-// says why), flushes it to disk and renames it over the file.
-Status ReplaceFile(FileOps* ops, const std::string& folder, const std::string& name,
-                   const std::function<bool(FileOps&, int)>& fill) {
-  FileOps& fs = Ops(ops);
+// Writes a temporary beside the file with `fill`, flushes it to disk and
+// renames it over the file.
+Status ReplaceFile(Store& store, const std::string& folder, const std::string& name,
+                   const std::function<Status(WritableFile&)>& fill) {
   std::string path = FolderFile(folder, name);
-  if (Status resolved = ResolveLinks(fs, &path); !resolved.ok()) return resolved;
+  if (Status resolved = ResolveLinks(store, &path); !resolved.ok()) return resolved;
   // A file that stands keeps who may read and write it.
-  struct stat old {};
-  const bool keepMode = fs.Stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+  FileInfo old;
+  const bool keepMode = store.Info(path, true, &old).ok() && old.kind == FileKind::kRegular;
 
   // The temporary stands beside the file, so the rename never crosses a file
-  // system; O_EXCL never follows or reuses what someone else left there.
+  // system; a new file never follows or reuses what someone else left there.
   std::string temp;
-  int fd = -1;
-  int ticket = -1;
-  for (int attempt = 0; attempt < kTempAttempts && fd < 0; ++attempt) {
-    temp.assign(path).append(kTempMark).append(std::to_string(getpid()));
+  std::unique_ptr<WritableFile> file;
+  Status created;
+  for (int attempt = 0; attempt < kTempAttempts; ++attempt) {
+    temp.assign(path).append(kTempMark).append(std::to_string(store.ProcessId()));
     temp.append("-").append(std::to_string(attempt));
-    ticket = WatchTemporaryFile(temp.c_str());
-    fd = fs.Open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) UnwatchTemporaryFile(ticket);
-    if (fd < 0 && errno != EEXIST) break;
+    created = store.CreateNewFile(temp, keepMode ? static_cast<int>(old.permissions) : -1, &file);
+    if (created.ok()) break;
+    // Only a name already taken is worth another try.
+    FileInfo taken;
+    if (!store.Info(temp, false, &taken).ok()) break;
   }
-  if (fd < 0) return ErrnoStatus(errno);
+  if (!created.ok()) return created;
   // However this ends before the rename, a failed call or an exception on
   // the way to main, the temporary goes with it.
   struct Pending {
-    FileOps& fs;
+    Store& store;
     const std::string& temp;
-    int& fd;
-    int ticket;
+    std::unique_ptr<WritableFile>& file;
     bool renamed = false;
     ~Pending() {
-      const int saved = errno;
-      if (!renamed) {
-        if (fd >= 0) fs.Close(fd);
-        fs.Unlink(temp.c_str());
-      }
-      UnwatchTemporaryFile(ticket);
-      errno = saved;
+      if (renamed) return;
+      file.reset();
+      static_cast<void>(store.Remove(temp));  // gone already, or the folder refuses: nothing to do
     }
-  } pending{fs, temp, fd, ticket};
-  auto fail = [] { return ErrnoStatus(errno); };
-  if (keepMode && fs.Fchmod(fd, old.st_mode & 0777) != 0) return fail();
-  if (!fill(fs, fd)) return fail();
-  if (fs.Fsync(fd) != 0) return fail();
-  const int closed = fs.Close(fd);
-  fd = -1;
-  if (closed != 0) return fail();
-  if (fs.Rename(temp.c_str(), path.c_str()) != 0) return fail();
+  } pending{store, temp, file};
+  if (Status filled = fill(*file); !filled.ok()) return filled;
+  if (Status synced = file->Sync(); !synced.ok()) return synced;
+  const Status closed = file->Close();
+  file.reset();
+  if (!closed.ok()) return closed;
+  if (Status renamed = store.Rename(temp, path); !renamed.ok()) return renamed;
   pending.renamed = true;
 
   // The new name is on disk once the folder is; a folder that cannot be
   // synced leaves the file in place all the same.
-  const int dir = fs.Open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
-  if (dir >= 0) {
-    fs.Fsync(dir);
-    fs.Close(dir);
-  }
+  static_cast<void>(store.SyncFolder(FolderOf(path)));
   return Status::OK();
 }
 
 // Writes the text that `append` gives for each line, a piece at a time: a
 // long file costs the memory of one piece.
-Status WriteLines(FileOps* ops, const std::string& folder, const std::string& name,
+Status WriteLines(Store& store, const std::string& folder, const std::string& name,
                   std::size_t count, const std::function<void(std::size_t, std::string&)>& append) {
-  return ReplaceFile(ops, folder, name, [&](FileOps& fs, int fd) {
+  return ReplaceFile(store, folder, name, [&](WritableFile& file) {
     std::string data;
     for (std::size_t i = 0; i < count; ++i) {
       append(i, data);
       data.append("\r\n", 2);
       if (data.size() >= kWritePieceBytes || i + 1 == count) {
-        if (!WriteAll(fs, fd, data)) return false;
+        if (Status written = file.Append(data); !written.ok()) return written;
         data.clear();
       }
     }
-    return true;
+    return Status::OK();
   });
 }
 
 }  // namespace
 
-Status WriteRecordText(FileOps* ops, const std::string& folder, const std::string& name,
+Status WriteRecordText(Store& store, const std::string& folder, const std::string& name,
                        std::string_view text) {
-  return ReplaceFile(ops, folder, name,
-                     [text](FileOps& fs, int fd) { return WriteAll(fs, fd, text); });
+  return ReplaceFile(store, folder, name, [text](WritableFile& file) { return file.Append(text); });
 }
 
-Status WriteRecordFile(FileOps* ops, const std::string& folder, const std::string& name,
+Status WriteRecordFile(Store& store, const std::string& folder, const std::string& name,
                        const std::vector<std::string>& lines) {
-  return WriteLines(ops, folder, name, lines.size(), [&lines](std::size_t i, std::string& text) {
+  return WriteLines(store, folder, name, lines.size(), [&lines](std::size_t i, std::string& text) {
     AppendCp437AsUtf8(text, lines[i]);
   });
 }
 
-Status WriteRecordFile(FileOps* ops, const std::string& folder, const std::string& name,
+Status WriteRecordFile(Store& store, const std::string& folder, const std::string& name,
                        std::size_t count, const std::function<std::string(std::size_t)>& line) {
-  return WriteLines(ops, folder, name, count, [&line](std::size_t i, std::string& text) {
+  return WriteLines(store, folder, name, count, [&line](std::size_t i, std::string& text) {
     AppendCp437AsUtf8(text, line(i));
   });
 }
 
-Status CheckDataFolder(const std::string& folder) {
-  const std::string path = folder.empty() ? "." : folder;
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) return ErrnoStatus(errno);
-  if (!S_ISDIR(info.st_mode)) return ErrnoStatus(ENOTDIR);
-  // With the effective ids, which the writes use (a game installed setgid to
-  // share its tables).
-  if (::faccessat(AT_FDCWD, path.c_str(), W_OK | X_OK, AT_EACCESS) != 0) return ErrnoStatus(errno);
-  return Status::OK();
+Status CheckDataFolder(Store& store, const std::string& folder) {
+  return store.CheckFolder(folder);
 }
 
-void RemoveDeadTemporaries(FileOps* ops, const std::string& folder) {
-  FileOps& fs = Ops(ops);
-  for (const std::string& name : fs.List(folder.empty() ? "." : folder.c_str())) {
+void RemoveDeadTemporaries(Store& store, const std::string& folder) {
+  std::vector<std::string> names;
+  // A folder that cannot be listed has nothing to clear.
+  if (!store.List(folder, &names).ok()) return;
+  for (const std::string& name : names) {
     const long pid = TemporaryOwner(name);
-    if (pid <= 0 || pid == getpid()) continue;
-    // EPERM: the process runs, as another user.
-    if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
-    fs.Unlink(FolderFile(folder, name).c_str());
-  }
-}
-
-FolderLock::~FolderLock() {
-  if (fd_ < 0) return;
-  // Removed while still held: a game waiting on this file finds it gone and
-  // opens a new one, so no lasting file is left in the folder.
-  ops_->Unlink(path_.c_str());
-  ops_->Close(fd_);  // closing the last descriptor unlocks
-  UnwatchTemporaryFile(ticket_);
-}
-
-Status FolderLock::Lock(FileOps* ops, const std::string& folder) {
-  ops_ = &Ops(ops);
-  path_ = FolderFile(folder, kLockFile);
-  for (;;) {
-    // Read-only is enough for flock, and lets every player of a shared
-    // folder open a lock file that another of them created.
-    const int fd = ops_->Open(path_.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) return ErrnoStatus(errno);
-    if (ops_->Flock(fd, LOCK_EX) != 0) {
-      const int saved = errno;
-      ops_->Close(fd);
-      if (saved == EINTR) continue;
-      return ErrnoStatus(saved);
-    }
-    // The lock counts only if the file is still the one under that name: the
-    // game before may have removed it while this one waited.
-    struct stat held {};
-    struct stat named {};
-    if (ops_->Fstat(fd, &held) == 0 && ops_->Stat(path_.c_str(), &named) == 0 &&
-        held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
-      fd_ = fd;
-      // An ending signal removes it too, as its holder would; a game waiting
-      // on it then takes a new one. (One that only waits must leave it.)
-      ticket_ = WatchTemporaryFile(path_.c_str());
-      return Status::OK();
-    }
-    ops_->Close(fd);
+    if (pid <= 0 || pid == store.ProcessId() || store.ProcessRuns(pid)) continue;
+    static_cast<void>(store.Remove(FolderFile(folder, name)));  // another start may have been first
   }
 }
 

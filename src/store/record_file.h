@@ -6,46 +6,19 @@
 // (files of older editions).
 #pragma once
 
-#include <sys/stat.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "base/status.h"
+#include "store/store.h"
 
 namespace tickerhouse {
-
-// The file system calls the record files go through, so a test can make any
-// of them fail and a fuzz target can keep its files in memory. Each returns
-// what the POSIX call of the same name returns and sets errno as it does.
-class FileOps {
- public:
-  virtual ~FileOps() = default;
-  virtual int Open(const char* path, int flags, int mode);
-  virtual long Read(int fd, void* data, unsigned long size);
-  virtual long Write(int fd, const void* data, unsigned long size);
-  virtual int Fstat(int fd, struct stat* info);
-  virtual int Fchmod(int fd, mode_t mode);
-  virtual int Fsync(int fd);
-  virtual int Close(int fd);
-  virtual int Flock(int fd, int operation);
-  virtual int Stat(const char* path, struct stat* info);
-  virtual int Lstat(const char* path, struct stat* info);
-  virtual long Readlink(const char* path, char* target, unsigned long size);
-  virtual int Rename(const char* from, const char* to);
-  virtual int Unlink(const char* path);
-  // The names in a folder ("." and ".." left out); empty when it cannot be
-  // read.
-  virtual std::vector<std::string> List(const char* folder);
-};
-
-// A file of the folder ("" is the current folder).
-std::string FolderFile(const std::string& folder, const std::string& name);
 
 // Takes a file's bytes in pieces and cuts them into lines: a line ends at LF,
 // CR LF or a lone CR, and a last line without an end counts too. Only the
@@ -96,10 +69,10 @@ inline constexpr std::size_t kMaxReadBytes = std::size_t{64} << 20;
 // after `maxBytes`.
 class RecordLineReader {
  public:
-  // A file of the folder (`ops` null: the real file system). Only a plain
-  // file is read: anything else gives no lines and an error Status. Lines
-  // past the first `maxLines` are never split out of what is read.
-  RecordLineReader(FileOps* ops, const std::string& folder, const std::string& name,
+  // A file of the folder. Only a plain file is read: anything else gives no
+  // lines and an error Status. Lines past the first `maxLines` are never
+  // split out of what is read.
+  RecordLineReader(Store& store, const std::string& folder, const std::string& name,
                    std::size_t maxBytes = kMaxReadBytes, std::size_t maxLines = kAllLines);
   explicit RecordLineReader(std::string_view text, std::size_t maxBytes = kMaxReadBytes);
   ~RecordLineReader();
@@ -111,8 +84,6 @@ class RecordLineReader {
   const Status& status() const { return status_; }
   // The next line; false after the last.
   bool Next(std::string* line);
-  // Every line not yet taken, read to the end at once.
-  std::vector<std::string> Rest();
   // Every line not yet taken, handed to `take` as it is read (`take`
   // returns false to stop; the view lasts for the call).
   void ForEach(const std::function<bool(std::string_view)>& take);
@@ -121,8 +92,7 @@ class RecordLineReader {
 
  private:
   bool ReadPiece();
-  FileOps* ops_ = nullptr;
-  int fd_ = -1;
+  std::unique_ptr<ReadableFile> file_;  // null: the text is read
   std::string_view text_;
   std::size_t maxBytes_;
   std::size_t maxLines_ = kAllLines;
@@ -140,15 +110,12 @@ class RecordLineReader {
   LineSplitter splitter_;
 };
 
-// The first `maxLines` lines of a record file (`ops` null: the real file
-// system). Reading never fails: a missing file, or anything but a plain file
-// (a folder, a pipe, a device), gives no lines.
-std::vector<std::string> ReadRecordLines(FileOps* ops, const std::string& folder,
-                                         const std::string& name, std::size_t maxLines);
-// The same lines, handed to `take` one at a time as they are read, so that
-// a long file costs the memory of one line (`take` returns false to stop;
-// the view lasts for the call).
-void ForEachRecordLine(FileOps* ops, const std::string& folder, const std::string& name,
+// The lines of a record file, handed to `take` one at a time as they are
+// read, so that a long file costs the memory of one line (`take` returns
+// false to stop; the view lasts for the call). Reading never fails: a
+// missing file, or anything but a plain file (a folder, a pipe, a device),
+// gives no lines.
+void ForEachRecordLine(Store& store, const std::string& folder, const std::string& name,
                        const std::function<bool(std::string_view)>& take);
 
 // The text of a record file of these lines: each in UTF-8, ended by CR LF.
@@ -165,53 +132,31 @@ void AppendRecordNumberLine(std::string& text, float value);
 // a shared folder cannot point a table at one's own files). The new
 // file keeps the old one's permission bits. On failure the old file stands,
 // the temporary is gone, and the Status says why.
-Status WriteRecordFile(FileOps* ops, const std::string& folder, const std::string& name,
+Status WriteRecordFile(Store& store, const std::string& folder, const std::string& name,
                        const std::vector<std::string>& lines);
 // The same for a whole text as RecordFileText or AppendRecordLine make it.
-Status WriteRecordText(FileOps* ops, const std::string& folder, const std::string& name,
+Status WriteRecordText(Store& store, const std::string& folder, const std::string& name,
                        std::string_view text);
 // The same for a long file: line i (from 0) of `count` is made only as it is
 // written (once each, in order), so the file costs the memory of a piece.
-Status WriteRecordFile(FileOps* ops, const std::string& folder, const std::string& name,
+Status WriteRecordFile(Store& store, const std::string& folder, const std::string& name,
                        std::size_t count, const std::function<std::string(std::size_t)>& line);
 
 // Whether the folder can hold the record files: it exists, is a folder and
 // can be written. The reason reads after "cannot use the data folder X: ".
-Status CheckDataFolder(const std::string& folder);
+Status CheckDataFolder(Store& store, const std::string& folder);
 
 // Removes the temporary files that games which no longer run left in the
 // folder (a power cut, SIGKILL); those of running games stay.
-void RemoveDeadTemporaries(FileOps* ops, const std::string& folder);
+void RemoveDeadTemporaries(Store& store, const std::string& folder);
 
-// The exclusive advisory lock (flock) of a lock file in the folder, for one
-// game's read-change-write of the record files; other games wait for it.
-// The file stands only while it is held: it is removed and released when the
-// object goes (the lock, not the file, also goes when the program ends).
-class FolderLock {
- public:
-  FolderLock() = default;
-  ~FolderLock();
-  FolderLock(const FolderLock&) = delete;
-  FolderLock& operator=(const FolderLock&) = delete;
-  // Blocks until the lock is held.
-  Status Lock(FileOps* ops, const std::string& folder);
-
- private:
-  FileOps* ops_ = nullptr;
-  std::string path_;
-  int fd_ = -1;
-  int ticket_ = -1;  // the signal handlers' watch on the file
-};
-
+// The lock of the folder's record files, for one game's read-change-write of
+// them; other games wait for it. The file stands only while it is held.
 inline constexpr const char* kLockFile = "TICKR4.LCK";
 
-// Item n (from 1) of a record file's lines: a text with its leading blanks
-// dropped (commas and all, cut at kMaxLineLength characters), or a number by
-// TextNumber. A missing line, or a number beyond the float range, gives ""
-// or 0.
-std::string RecordText(const std::vector<std::string>& lines, int n);
-float RecordNumber(const std::vector<std::string>& lines, int n);
-// The same for a line itself, the text as a view into the line.
+// A record file's line as an item: a text with its leading blanks dropped
+// (commas and all, cut at kMaxLineLength characters, a view into the line),
+// or a number by TextNumber (a number beyond the float range gives 0).
 std::string_view RecordText(std::string_view line);
 float RecordNumber(std::string_view line);
 // A number as a record file holds it: the number text form, trailing blank

@@ -212,6 +212,9 @@ def fault_hostile_files(binary, workdir, shim):
     with open(raw, "rb") as f:
         data = f.read()
     check(len(data) > 10000, "the raw output is only %d bytes" % len(data))
+    # The game's own window title (and the empty one that ends it) is the
+    # terminal library's, like its other sequences.
+    data = re.sub(rb"\x1b\][02];(Tickerhouse: F1 or Tab help, F2 chart)?\x07", b"", data)
     check_no_controls(data, "terminal")
     print("passed: hostile names in a terminal")
     return 0

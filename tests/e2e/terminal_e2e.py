@@ -2,15 +2,17 @@
 """The game in a real terminal: runs the built program in a private tmux
 server and checks what a player sees: the title's colours, the echo and
 editing of a typed answer, a resize, Ctrl-C, --no-color, a terminal of 8
-colours, a terminal of 80 x 24 and the key line on row 25. Exits 77
+colours, a terminal of 80 x 24 and the key line on row 25, the window title
+and the help's and the chart's pages. Exits 77
 (skipped) when tmux is missing; 1 in CI."""
 
 import os
+import re
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from screen_log import (KEY_LINE, NAME, NOTICE_TEXT, PLAYERS, ScriptedPlayer,  # noqa: E402
-                        arguments, check, wait_snapshot)
+from screen_log import (KEY_LINE, NAME, NOTICE_TEXT, PLAYERS, Failure,  # noqa: E402
+                        ScriptedPlayer, arguments, check, wait_snapshot)
 from tmux_pane import (CHART_TITLE, HELP_TITLE, SGR, PaneGame, check_restored,  # noqa: E402
                        in_tmux, need_terminfo)
 
@@ -145,13 +147,133 @@ def scenario_pages_at_the_floor(tmux, binary, workdir):
     game.close()
 
 
+WINDOW_TITLE = "Tickerhouse: F1 or Tab help, F2 chart"
+SHELL_TITLE = "a shell"
+# Sets the pane's title before the game, as a shell's prompt may.
+SET_SHELL_TITLE = "printf '\\033]2;%s\\007'" % SHELL_TITLE
+
+
+def wait_pane_title(game, want, what):
+    def titled(_):
+        return game.tmux.run("display-message", "-p", "-t", game.name,
+                             "#{pane_title}").rstrip("\n") == want
+    try:
+        game.tmux.wait(game.name, titled, what)
+    except Failure as failure:
+        got = game.tmux.run("display-message", "-p", "-t", game.name, "#{pane_title}")
+        raise Failure("%s: the window title is %r, not %r\n%s" % (what, got.rstrip("\n"), want,
+                                                                  failure))
+
+
+def play_to_the_end(game, player, snap):
+    """Answers from this prompt to the last."""
+    while True:
+        game.type(player.answer(snap))
+        if snap.kind() == "finish":
+            return
+        snap = game.next()
+
+
+def scenario_first_minute(tmux, binary, workdir):
+    """80 x 24 under TERM=xterm-256color, so no key line: the window title
+    says where the help is (the shell's title pushed, and back at the end of
+    the game); on the floor of day 6 the help's two pages, and the chart
+    with its last bar the floor's FTSE and day 4 marked."""
+    if not need_terminfo("xterm-256color"):
+        return
+    game = PaneGame(tmux, "first", workdir, binary, "--seed 7 --no-delay --data-dir .",
+                    ["export TERM=xterm-256color", SET_SHELL_TITLE], height=24)
+    player = ScriptedPlayer()
+    snap = game.next()
+    wait_pane_title(game, WINDOW_TITLE, "the game's title at 80 x 24")
+    while not (snap.kind() == "slot" and snap.day() == 6):
+        game.type(player.answer(snap))
+        snap = game.next()
+
+    first = HELP_TITLE + "   page 1 of 2"
+    second = HELP_TITLE + "   page 2 of 2"
+    game.visit_page([("F1", first), ("Space", second), ("PPage", first), ("NPage", second),
+                     ("BSpace", first)], "Escape")
+    game.tmux.keys(game.name, "Tab")
+    rows = game.tmux.wait(game.name, lambda s: s.startswith(first), "Tab giving the help")
+    check(rows.split("\n")[23] == "Esc, Enter, F1 or Tab: back to the game   Space or PgDn: page 2",
+          "the help's keys: %r" % rows.split("\n")[23])
+    game.tmux.keys(game.name, "Space")
+    rows = game.tmux.wait(game.name, lambda s: s.startswith(second), "Space giving page 2")
+    check("Green bars stand at or above 5000" in rows, "page 2 does not say what green is")
+    game.tmux.keys(game.name, "Tab")
+    game.wait_screen(snap)
+
+    ftse = re.search(r"FTSE +([0-9.]+)", snap.glyphs[0]).group(1)
+    game.tmux.keys(game.name, "F2")
+    rows = game.tmux.wait(game.name, lambda s: s.startswith(CHART_TITLE), "F2 giving the chart")
+    rows = rows.split("\n")
+    check(rows[21].rstrip() == " " * 9 + "start  end of day 5: FTSE " + ftse,
+          "the chart's days: %r" % rows[21])
+    # Six bars three columns wide from column 10: day 4's mark under column 23.
+    check(rows[20][8:28] == "\u2514" + "\u2500" * 13 + "\u252c" + "\u2500" * 5,
+          "the axis: %r" % rows[20])
+    check(rows[22].rstrip() == " " * 9 + "green: at or above 5000 (the start)   red: below   "
+          "\u252c: a dividend day", "the chart's legend: %r" % rows[22])
+    game.tmux.keys(game.name, "Escape")
+    game.wait_screen(snap)
+
+    play_to_the_end(game, player, snap)
+    status, modes = game.wait_exit()
+    check(status == 0, "the game ended with %d" % status)
+    check_restored(modes, game.text())
+    wait_pane_title(game, SHELL_TITLE, "after the game")
+    game.close()
+
+
+def scenario_window_titles(tmux, binary, workdir):
+    """The window title by each terminal's own way, and given back on the
+    way out; none in plain mode or where terminfo has no way."""
+    cases = (
+        # TERM, the game's options, the key that ends it (None: the game
+        # played to its end), its status, the title while it runs and after.
+        # xterm-256color's own rmcup pops a title as well; xterm-xfree86's
+        # does not, so there the game's own pop is seen.
+        ("xterm-256color", "", "C-\\", 131, WINDOW_TITLE, SHELL_TITLE),
+        ("xterm-xfree86", "", "C-\\", 131, WINDOW_TITLE, SHELL_TITLE),
+        ("xterm-xfree86", "", None, 0, WINDOW_TITLE, SHELL_TITLE),
+        ("tmux-256color", "", "C-c", 130, WINDOW_TITLE, ""),  # tsl alone: emptied
+        ("screen", "", "C-c", 130, SHELL_TITLE, SHELL_TITLE),
+        ("xterm-256color", "--plain", "C-d", 1, SHELL_TITLE, SHELL_TITLE),
+    )
+    for i, (term, options, key, want_status, during, after) in enumerate(cases):
+        if not need_terminfo(term):
+            continue
+        what = "TERM=%s %s" % (term, options)
+        folder = os.path.join(workdir, str(i))
+        os.mkdir(folder)
+        game = PaneGame(tmux, "title%d" % i, folder, binary,
+                        "--seed 7 --no-delay --data-dir . " + options,
+                        ["ulimit -c 0", "trap : QUIT", "export TERM=" + term, SET_SHELL_TITLE], height=24)
+        if options == "--plain":
+            game.tmux.wait_for(game.name, PLAYERS)
+        else:
+            snap = game.next()
+        wait_pane_title(game, during, what + " while it runs")
+        if key is None:
+            play_to_the_end(game, ScriptedPlayer(), snap)
+        else:
+            game.tmux.keys(game.name, key)
+        status, modes = game.wait_exit()
+        check(status == want_status, "%s ended with %d, not %d" % (what, status, want_status))
+        check_restored(modes, game.text())
+        wait_pane_title(game, after, what + " after it")
+        game.close()
+
+
 def main():
     binary, = arguments(1, "usage: terminal_e2e.py BINARY")
     binary = os.path.abspath(binary)
 
     def scenarios(tmux, workdir):
         for scenario in (scenario_play, scenario_no_colour, scenario_eight_colours,
-                         scenario_rows24, scenario_key_line, scenario_pages_at_the_floor):
+                         scenario_rows24, scenario_key_line, scenario_pages_at_the_floor,
+                         scenario_first_minute, scenario_window_titles):
             sub = os.path.join(workdir, scenario.__name__)
             os.mkdir(sub)
             scenario(tmux, binary, sub)

@@ -209,6 +209,23 @@ def pane_cells(escaped):
     return rows
 
 
+def visible_cells(escaped):
+    """The cells of a captured pane as a player sees them: a blank's
+    foreground and blinking do not show (curses may clear a run of blanks
+    with the terminal's erase, which keeps no colour but the background),
+    nor do blanks at the end of a row on the black background."""
+    rows = []
+    for row in pane_cells(escaped):
+        cells = [(" ", None, bg if bg else 0, False) if ch == " " else (ch, fg, bg, blink)
+                 for ch, fg, bg, blink in row]
+        while cells and cells[-1] == (" ", None, 0, False):
+            cells.pop()
+        rows.append(cells)
+    while rows and not rows[-1]:
+        rows.pop()
+    return rows
+
+
 def shell_script(workdir, binary, args, env_lines=()):
     """A script for a tmux pane: runs the game, then reports its exit status
     and the terminal modes, then waits."""
@@ -356,15 +373,17 @@ class PaneGame:
         page then shows); close is the key that closes the last. The pane
         must come back exactly as it was, colours and cursor included."""
         before = self.tmux.escaped(self.name)
+        seen = visible_cells(before)
         cursor = self.tmux.cursor(self.name)
         for key, title in steps:
             self.tmux.keys(self.name, key)
             self.tmux.wait(self.name, lambda s: s.startswith(title), "%s giving %r" % (key, title))
-            check(self.text().split("\n")[23].startswith("Esc, Enter or F"),
+            check(self.text().split("\n")[23].startswith("Esc, Enter"),
                   "the page does not say how to close it")
         self.tmux.keys(self.name, close)
         deadline = time.monotonic() + TIMEOUT
-        while self.tmux.escaped(self.name) != before or self.tmux.cursor(self.name) != cursor:
+        while (visible_cells(self.tmux.escaped(self.name)) != seen
+               or self.tmux.cursor(self.name) != cursor):
             if time.monotonic() > deadline:
                 raise Failure("after %s and %s the pane is not as it was:\n%s\nbefore:\n%s"
                               % ([k for k, _ in steps], close, self.text(), before))

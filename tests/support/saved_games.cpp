@@ -134,7 +134,7 @@ std::string MessageRows(const Screen& screen) {
 }
 
 void EndRun(TestGame& t) {
-  ReleaseSavedGame(t.game);
+  t.game.save.lock.Release();
 }
 
 void NextDay(GameState& s) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "console/screen.h"
 #include "core/game_state.h"
 #include "store/record_file.h"
+#include "support/faulty_store.h"
 #include "support/temp_folder.h"
 #include "support/test_game.h"
 
@@ -46,12 +48,8 @@ void NextDay(GameState& s);
 inline const std::vector<std::string> kSaveHeld = {"TICKR4.SAV", "TICKR4.SAV.lock"};
 
 // The real file system, with renames that fail.
-class NoRenames : public FileOps {
- public:
-  int Rename(const char*, const char*) override {
-    errno = EACCES;
-    return -1;
-  }
+struct NoRenames : FaultyStore {
+  NoRenames() { Fail("rename", std::strerror(EACCES)); }
 };
 
 // The notices a display is given, in order.

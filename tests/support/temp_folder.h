@@ -12,7 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "store/record_file.h"
+#include "store/real_store.h"
+#include "support/record_lines.h"
 
 namespace tickerhouse {
 
@@ -68,7 +69,8 @@ inline std::string CrLf(const std::vector<std::string>& lines) {
 
 // Every line of a file, as the game reads its record files.
 inline std::vector<std::string> FileLines(const std::string& path) {
-  return ReadRecordLines(nullptr, "", path, kAllLines);
+  RealStore store;
+  return ReadRecordLines(store, "", path, kAllLines);
 }
 
 }  // namespace tickerhouse

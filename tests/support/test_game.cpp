@@ -7,6 +7,7 @@
 #include "console/devices.h"
 #include "core/builtin_data.h"
 #include "flow/saved_game.h"
+#include "support/saved_game_text.h"
 
 namespace tickerhouse {
 
@@ -77,6 +78,7 @@ float DrawFor(int k, int n) {
 TestGame::TestGame(bool realRandom, std::uint32_t seed) {
   game.state = CreateGameState();
   game.console.keyboard = &keyboard;
+  game.store = &realStore;
   game.console.clock = &clock;
   game.console.calendar = &calendar;
   if (realRandom) {

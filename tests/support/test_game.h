@@ -11,6 +11,7 @@
 
 #include "console/platform.h"
 #include "flow/game_in_play.h"
+#include "store/real_store.h"
 
 namespace tickerhouse {
 
@@ -84,6 +85,9 @@ class PromptRecorder : public Display {
 // A game on scripted devices. With `realRandom`, a seeded mt19937 is used
 // instead of the scripted values.
 struct TestGame {
+  // The machine's files, in the folder a test gives (game.dataDir); a test
+  // may point game.store elsewhere.
+  RealStore realStore;
   ScriptedKeyboard keyboard;
   FakeClock clock;
   FixedCalendar calendar;

@@ -933,6 +933,34 @@ async function Offline(browser, url, downloads, server) {
   assert.deepEqual(errors, []);
 }
 
+// Computer traders: ?computers=6 plays a game of computers only to its end
+// with no key typed and no record file stored; the bar's choice gives the
+// next game its computers, which type their names after the person's.
+async function Computers(browser, url) {
+  const errors = [];
+  const alone = await Open(browser, url + '?seed=7&no-delay&computers=6', errors);
+  await Ended(alone, 0);
+  const stored = await StoredNames(alone);
+  assert.deepEqual(stored.filter((n) => /TICKR4/.test(n)), [], `record files stored: ${stored}`);
+  assert.match((await Shown(alone)).text, /The game is over\./);
+  await alone.close();
+
+  const page = await Open(browser, url + '?seed=7&no-delay', errors);
+  assert.equal(await page.$eval('#computers', (e) => e.value), '0', 'no computers at first');
+  await page.select('#computers', '1');
+  await Promise.all([page.waitForNavigation(), page.click('#new-game')]);
+  await Idle(page);
+  assert.equal(await page.$eval('#computers', (e) => e.value), '1', 'the choice stays');
+  await Answer(page, '2');
+  await Answer(page, 'Ann');
+  // The computer has typed its name; Ann's turn waits.
+  const floor = await Shown(page);
+  assert.match(floor.text, /Computer Trader 1 /);
+  assert.match(Prompt(floor), /^Trade in which shares/);
+  assert.match(floor.glyphs[18].join(''), /^Ann you have/);
+  assert.deepEqual(errors, []);
+}
+
 const kScenarios = {
   title: Title,
   game: Game,
@@ -948,6 +976,7 @@ const kScenarios = {
   reduced_motion: ReducedMotion,
   reader_rows: ReaderRows,
   idle: Idling,
+  computers: Computers,
   first_visit: FirstVisit,
   offline: Offline,
 };

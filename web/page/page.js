@@ -297,6 +297,13 @@
     }
   }
 
+  // A key already typed, or -1 (a computer's turn drops what the person
+  // types, but for the help and chart keys).
+  function TakeKey() {
+    if (page.held > 0 || page.keys.length === 0) return -1;
+    return page.keys.shift();
+  }
+
   // The game waits for its next key.
   function NextKey() {
     return new Promise((resolve) => {
@@ -779,6 +786,49 @@
     { label: 'Enter', title: 'Enter', key: kKeyEnter },
   ];
 
+  // How many of the last seats computer traders play, chosen in the bar for
+  // the next game (a resumed one too); ?computers=K in the address wins.
+  const kComputersKey = 'tickerhouse-computers';
+  function ComputersChosen(query) {
+    const asked = query.get('computers');
+    if (asked !== null && /^[0-6]$/.test(asked)) return Number(asked);
+    let kept = null;
+    try {
+      kept = window.localStorage.getItem(kComputersKey);
+    } catch (e) {
+      kept = null;  // storage refused: none
+    }
+    return kept !== null && /^[0-6]$/.test(kept) ? Number(kept) : 0;
+  }
+
+  function BuildComputersChoice(controls) {
+    const label = document.createElement('label');
+    label.className = 'choice';
+    label.textContent = 'Computers ';
+    const select = document.createElement('select');
+    select.id = 'computers';
+    select.title = 'Computer traders in the last seats, from the next game on';
+    for (let k = 0; k <= 6; ++k) {
+      const option = document.createElement('option');
+      option.value = String(k);
+      option.textContent = String(k);
+      select.appendChild(option);
+    }
+    select.value = String(ComputersChosen(new URLSearchParams(window.location.search)));
+    select.addEventListener('change', () => {
+      try {
+        window.localStorage.setItem(kComputersKey, select.value);
+      } catch (e) {
+        // Storage refused: the choice holds for the address alone.
+      }
+      Say(select.value === '0' ? 'The next game has no computer traders.'
+        : 'The next game has ' + select.value + ' computer trader' +
+          (select.value === '1' ? '' : 's') + ' in the last seats.');
+    });
+    label.appendChild(select);
+    controls.appendChild(label);
+  }
+
   function BuildBar(takeKeys) {
     const controls = document.getElementById('controls');
     for (const control of kBarControls) {
@@ -810,6 +860,7 @@
       element.addEventListener('click', () => setTimeout(takeKeys, 0));
       controls.appendChild(element);
     }
+    BuildComputersChoice(controls);
     const touchKeys = document.getElementById('touch-keys');
     for (const key of kTouchKeys) {
       const button = document.createElement('button');
@@ -962,6 +1013,9 @@
     const seed = query.get('seed');
     if (seed !== null && /^[0-9]{1,10}$/.test(seed)) args.push('--seed', seed);
     if (query.has('no-delay')) args.push('--no-delay');
+    // Computer traders for the last seats: ?computers=K, else the bar's choice.
+    const computers = ComputersChosen(query);
+    if (computers > 0) args.push('--computers', String(computers));
     if (window.sessionStorage.getItem(kNewGameFlag)) {
       window.sessionStorage.removeItem(kNewGameFlag);
       args.push('--new');
@@ -978,6 +1032,7 @@
         show: Show,
         notice: Notice,
         nextKey: NextKey,
+        takeKey: TakeKey,
         sync: Sync,
       },
       print: (text) => console.log(text),
