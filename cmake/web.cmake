@@ -50,11 +50,12 @@ target_link_options(tickerhouse PRIVATE ${web_link_options}
   -sMODULARIZE=1
   -sEXPORT_NAME=Tickerhouse
   -lidbfs.js
-  "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/pre.js")
+  "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/pre.js"
+  "SHELL:--js-library ${CMAKE_SOURCE_DIR}/web/page_library.js")
 set_target_properties(tickerhouse PROPERTIES
   SUFFIX .js
   RUNTIME_OUTPUT_DIRECTORY ${page_dir}
-  LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/pre.js)
+  LINK_DEPENDS "${CMAKE_SOURCE_DIR}/web/pre.js;${CMAKE_SOURCE_DIR}/web/page_library.js")
 
 add_executable(tickerhouse_node src/app/main.cpp)
 target_link_libraries(tickerhouse_node PRIVATE tickerhouse_app)

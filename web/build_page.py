@@ -10,6 +10,7 @@ import gzip
 import hashlib
 import json
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -28,6 +29,12 @@ def stripped_script(text):
         if bare and not bare.startswith("//"):
             lines.append(bare)
     return "\n".join(lines) + "\n"
+
+
+def stripped_style(text):
+    """A style sheet without its comments and indentation."""
+    text = re.sub(r"/\*.*?\*/", "", text, flags=re.S)
+    return "\n".join(line.strip() for line in text.splitlines() if line.strip()) + "\n"
 
 
 def write_if_changed(path, data):
@@ -80,6 +87,8 @@ def main():
             continue
         with open(os.path.join(source, name), "rb") as f:
             data = f.read()
+        if name.endswith(".css"):
+            data = stripped_style(data.decode("utf-8")).encode("utf-8")
         if name.endswith(".js"):
             text = stripped_script(data.decode("utf-8"))
             # The loading line counts the module's bytes against its size.
@@ -88,9 +97,12 @@ def main():
         write_if_changed(os.path.join(out, name), data)
 
     # The worker keeps one build: every file but itself, each with its
-    # digest, so that it takes none that is not of this build.
+    # digest, so that it takes none that is not of this build. The large
+    # icon is a home screen's, fetched by the browser as it installs the
+    # page; the page never needs it, and a first visit does not fetch it.
     files = sorted(n for n in os.listdir(out)
-                   if not n.endswith(COMPRESSED) and n != WORKER and os.path.isfile(os.path.join(out, n)))
+                   if not n.endswith(COMPRESSED) and n not in (WORKER, "icon-512.png")
+                   and os.path.isfile(os.path.join(out, n)))
     listed = [[name, digest(os.path.join(out, name))] for name in files]
     build = hashlib.sha256(json.dumps(listed).encode()).hexdigest()[:16]
     with open(os.path.join(source, WORKER), encoding="utf-8") as f:

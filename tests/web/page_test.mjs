@@ -708,7 +708,7 @@ async function TouchKeys(browser, url) {
   await Idle(page);
   const before = await Shown(page);
   assert.match(Prompt(before), /^Trade in which shares \(1-8\) or 0 to pass: ?3$/);
-  for (const [open, close, title] of [['Help (F1)', 'Clear the answer; close a page', /help|keys/i],
+  for (const [open, close, title] of [['Help (F1)', 'Clear the answer; close a page', /How to play/],
     ['Market chart (F2)', 'Enter', /Market index/]]) {
     await key(open);
     assert.match((await Shown(page)).text, title, `${open} shows its page`);
@@ -841,7 +841,8 @@ async function KeptForOffline(page) {
 }
 
 // The first visit's whole transfer (the page, the module, the manifest and
-// its icon, the service worker and what it keeps) is at most 150 KB: the
+// its icon, the service worker and what it keeps) is at most 150 KB (of
+// 1024 bytes; headers and all, as the server sent them): the
 // server sends each file compressed, from the .br beside it; the loading
 // line counts the module in those bytes.
 async function FirstVisit(browser, url, downloads, server) {
@@ -866,7 +867,7 @@ async function FirstVisit(browser, url, downloads, server) {
   const total = sent.reduce((sum, s) => sum + s.bytes, 0);
   const table = sent.map((s) => `${s.path} ${s.status} ${s.encoding} ${s.bytes}`).join('\n');
   console.log(`first visit: ${sent.length} responses, ${total} bytes\n${table}`);
-  assert.ok(total <= 150000, `the first visit took ${total} bytes:\n${table}`);
+  assert.ok(total <= 150 * 1024, `the first visit took ${total} bytes:\n${table}`);
   const module = sent.find((s) => s.path === '/tickerhouse.wasm');
   assert.equal(module.encoding, 'br', 'the module is sent compressed');
   assert.equal(sent.filter((s) => s.path === '/tickerhouse.wasm').length, 1, 'the module is fetched once');

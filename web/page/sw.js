@@ -16,20 +16,26 @@ async function Digest(response) {
 }
 
 // A file of this build: the one the page has just loaded (in the browser's
-// HTTP cache, so that a first visit fetches nothing twice) when it is of this
-// build, else fetched anew.
-async function Fetch(name, hash) {
-  for (const mode of ['force-cache', 'reload']) {
-    const response = await fetch(name, { cache: mode });
-    if (response.ok && await Digest(response.clone()) === hash) return response;
+// HTTP cache, so that a first visit fetches nothing twice; the page itself
+// under the address it was opened at) when it is of this build, else
+// fetched anew.
+async function Fetch(name, hash, pages) {
+  const tries = (name === 'index.html' ? pages : []).concat([name]);
+  for (const url of tries) {
+    const response = await fetch(url, { cache: 'force-cache' }).catch(() => null);
+    if (response && response.ok && await Digest(response.clone()) === hash) return response;
   }
+  const response = await fetch(name, { cache: 'reload' });
+  if (response.ok && await Digest(response.clone()) === hash) return response;
   throw new Error(name + ' is not of this build');
 }
 
 self.addEventListener('install', (event) => {
   event.waitUntil((async () => {
     const cache = await caches.open(kCache);
-    const responses = await Promise.all(kFiles.map(([name, hash]) => Fetch(name, hash)));
+    const pages = (await self.clients.matchAll({ type: 'window', includeUncontrolled: true }))
+      .map((client) => client.url).filter((url) => new URL(url).origin === self.location.origin);
+    const responses = await Promise.all(kFiles.map(([name, hash]) => Fetch(name, hash, pages)));
     await Promise.all(responses.map((response, i) => cache.put(kFiles[i][0], response)));
     // The new build serves the next load, even with this one's page open.
     await self.skipWaiting();
