@@ -10,6 +10,7 @@
 #include "console/input.h"
 #include "console/screen.h"
 #include "support/test_game.h"
+#include "support/write_recorder.h"
 
 namespace tickerhouse {
 
@@ -163,6 +164,32 @@ TEST(PlainDisplay, NoticesGoToStandardErrorAlone) {
   PlainDisplay quiet(out);
   quiet.Notice("lost");
   EXPECT_EQ(out.str(), "");
+}
+
+// A frame, and a notice, each go out in one write: a reader never sees half
+// a screen.
+TEST(PlainDisplay, EachFrameAndNoticeIsOneWrite) {
+  WriteRecorder outBuffer;
+  WriteRecorder errBuffer;
+  std::ostream out(&outBuffer);
+  std::ostream err(&errBuffer);
+  PlainDisplay display(out, &err);
+  TestGame t;
+  t.con().displays = {&display};
+  t.Lines({"Bob", "2"});
+  for (int row = 1; row <= kScreenRows; ++row) {
+    Locate(t.con(), row, 1);
+    PrintText(t.con(), "row " + std::to_string(row));
+  }
+  Locate(t.con(), 5, 10);
+  InputText(t.con(), "Name:", false);
+  InputText(t.con(), "Again:", false);
+  ShowNotice(t.con(), "Could not save TICKR4.SAV");
+  ASSERT_EQ(outBuffer.writes.size(), 2u);
+  EXPECT_EQ(outBuffer.writes[0].substr(0, 6), "row 1\n");
+  EXPECT_EQ(outBuffer.writes[0].back(), '\n');
+  EXPECT_NE(outBuffer.writes[1].find("Again:"), std::string::npos);
+  EXPECT_EQ(errBuffer.writes, std::vector<std::string>{"tickerhouse: Could not save TICKR4.SAV\n"});
 }
 
 }  // namespace tickerhouse

@@ -11,6 +11,7 @@
 #include "console/screen.h"
 #include "support/temp_folder.h"
 #include "support/test_game.h"
+#include "support/write_recorder.h"
 
 namespace tickerhouse {
 
@@ -55,6 +56,30 @@ TEST(ScreenLog, SnapshotAndAnswerForm) {
   EXPECT_EQ(lines[104], "> ");
   EXPECT_EQ(out.str().back(), '\n');
   EXPECT_EQ(out.str().find('\r'), std::string::npos);
+}
+
+// The header, each frame and each answer go out in one write apiece, so the
+// log is cut, if at all, between frames.
+TEST(ScreenLog, EachFrameIsOneWrite) {
+  TestGame t;
+  WriteRecorder buffer;
+  std::ostream out(&buffer);
+  ScreenLog log(out, 7);
+  t.con().displays = {&log};
+  t.Lines({"Zo", ""});
+  PrintText(t.con(), "Hello");
+  EXPECT_EQ(InputText(t.con(), "Name", true), "Zo");
+  EXPECT_EQ(InputText(t.con(), "Again", false), "");
+  ASSERT_EQ(buffer.writes.size(), 5u);
+  EXPECT_EQ(buffer.writes[0], "tickerhouse screen log, seed 7\n");
+  for (int frame : {1, 3}) {
+    const std::string& text = buffer.writes[static_cast<std::size_t>(frame)];
+    EXPECT_EQ(text.substr(0, 2), "@ ");
+    EXPECT_EQ(Lines(text).size(), 1u + 2 * kScreenRows);
+    EXPECT_EQ(text.back(), '\n');
+  }
+  EXPECT_EQ(buffer.writes[2], "> Zo\n");
+  EXPECT_EQ(buffer.writes[4], "> \n");
 }
 
 // Splits a row of glyphs into its cells (one UTF-8 character each).

@@ -4,7 +4,6 @@
 
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "console/console.h"
 #include "console/input.h"
@@ -126,8 +125,7 @@ TEST_F(ScreenFixture, ClearScreenBlanksAndHomesButKeepsTheColour) {
   EXPECT_EQ(s.colour, 12);
 }
 
-// ClearScreen rewrites only the rows written since the last clear in the
-// same colour, so every way of writing a cell must leave its row marked.
+// Every way of writing a cell, cleared again in the same colour or another.
 TEST(ClearScreen, BlanksWhateverWasWrittenSinceTheLastClear) {
   struct Writer {
     const char* name;
@@ -186,9 +184,8 @@ TEST(ClearScreen, BlanksWhateverWasWrittenSinceTheLastClear) {
   }
 }
 
-// Texts of every length are put in their cells however they are split up
-// (16, 8 or 4 at a time, or one by one): each character in its own cell, in
-// the text's colour, and no other cell touched.
+// Texts of every length, from either end of a row: each character in its
+// own cell, in the text's colour, and no other cell touched.
 TEST_F(ScreenFixture, EveryLengthOfTextGoesIntoItsOwnCellsOnly) {
   std::string text;  // 79 different characters
   for (int i = 0; i < 79; ++i) text += static_cast<char>('!' + i);
@@ -207,38 +204,6 @@ TEST_F(ScreenFixture, EveryLengthOfTextGoesIntoItsOwnCellsOnly) {
             << length << " at " << col << ", column " << c;
         ASSERT_EQ(cell.colour, inside ? 13 : 2) << length << " at " << col << ", column " << c;
       }
-    }
-  }
-}
-
-TEST(PrintParts, WritesWhatPrintTextWritesOfTheJoinedText) {
-  const std::string x50(50, 'x');
-  const std::string y30(30, 'y');
-  const std::string y31(31, 'y');
-  const std::vector<std::string_view> cases[] = {
-      {"ab", "cd"},  {"New product line boosts the ", "Cage Oil Company", "!!"},
-      {x50, y30},  // 80 in all: fits only from column 1
-      {x50, y31},  // longer than a row: flows from here
-      {"", "z", ""}, {},
-  };
-  for (const auto& parts : cases) {
-    std::string joined;
-    for (std::string_view part : parts) joined += part;
-    for (int col : {1, 2, 40, 51, 62, 75, 78, 80}) {
-      TestGame expected;
-      TestGame actual;
-      for (TestGame* game : {&expected, &actual}) {
-        SetColour(game->con(), 11);
-        Locate(game->con(), 24, col);
-      }
-      PrintText(expected.con(), joined);
-      PrintParts(actual.con(), parts);
-      const Screen& want = expected.con().screen;
-      const Screen& got = actual.con().screen;
-      EXPECT_EQ(ScreenText(got), ScreenText(want)) << joined << " at " << col;
-      EXPECT_EQ(got.row, want.row) << joined << " at " << col;
-      EXPECT_EQ(got.col, want.col) << joined << " at " << col;
-      EXPECT_EQ(CellColour(got, 24, 80), CellColour(want, 24, 80));
     }
   }
 }

@@ -93,6 +93,12 @@ bool MersenneRandom::SetStateText(std::string_view text) {
   if (!number(kWords, &value)) return false;
   while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at]))) ++at;
   if (at != text.size()) return false;
+  // The twist reads only the top bit of the first word: with it and every
+  // other word 0 the generator gives 0 for ever, a state no seed leads to.
+  if ((words[0] & 0x80000000u) == 0 &&
+      std::all_of(words + 1, std::end(words), [](std::uint32_t w) { return w == 0; })) {
+    return false;
+  }
   std::copy(std::begin(words), std::end(words), words_);
   used_ = static_cast<int>(value);
   return true;

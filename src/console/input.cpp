@@ -16,7 +16,6 @@ void UnTypeAt(Console& con, int startRow, int startCol, long startScrolls, int i
   const int col = offset % kScreenCols + 1;
   if (row < 1) row = 1;
   s.cells[row - 1][col - 1] = Cell{' ', static_cast<unsigned char>(s.colour)};
-  MarkRow(s, row);
   s.row = row;
   s.col = col;
 }

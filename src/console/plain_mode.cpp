@@ -29,14 +29,17 @@ std::string PlainScreenText(const Screen& screen) {
   return text;
 }
 
+// Each frame, and each notice, is built whole and goes out in one write.
 void PlainDisplay::BeforeAnswer(const Screen& screen) {
-  out_ << PlainScreenText(screen);
+  const std::string frame = PlainScreenText(screen);
+  out_.write(frame.data(), static_cast<std::streamsize>(frame.size()));
   out_.flush();
 }
 
 void PlainDisplay::Notice(std::string_view text) {
   if (err_ == nullptr) return;
-  *err_ << "tickerhouse: " << text << "\n";
+  const std::string line = "tickerhouse: " + std::string(text) + "\n";
+  err_->write(line.data(), static_cast<std::streamsize>(line.size()));
   err_->flush();
 }
 

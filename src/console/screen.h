@@ -3,8 +3,6 @@
 // 80, ending a line) uses rows 1 to 24 only: row 25 is reached by Locate.
 #pragma once
 
-#include <cstdint>
-#include <span>
 #include <string_view>
 
 #include "base/palette.h"
@@ -37,17 +35,7 @@ struct Screen {
   int col = 1;
   int colour = kLightGrey;
   long scrolls = 0;  // how often rows 1..24 have moved up, for the line editor
-  // The rows written since the last ClearScreen (bit row - 1), and the colour
-  // of its blanks: the rows left out are blanks of that colour still, so the
-  // next ClearScreen in that colour passes them over. Whatever writes a cell
-  // marks its row (MarkRow).
-  std::uint32_t writtenRows = ~0u;
-  int blankColour = -1;
 };
-
-inline void MarkRow(Screen& s, int row) {
-  s.writtenRows |= 1u << ((row - 1) & 31);
-}
 
 struct Console;
 
@@ -57,9 +45,6 @@ void Locate(Console& con, int row, int col);
 // Writes at the cursor. A text of up to 80 characters that would not fit on
 // the rest of the row starts on the next row; a longer one flows from here.
 void PrintText(Console& con, std::string_view text);
-// PrintText of the parts one after another, as one item: the fit test takes
-// their whole length, and no joined text is built.
-void PrintParts(Console& con, std::span<const std::string_view> parts);
 void PrintNumber(Console& con, float value);
 void PrintFormatted(Console& con, std::string_view format, float value);
 void PrintSpaces(Console& con, int n);

@@ -30,14 +30,16 @@ std::string ColourRow(const Screen& screen, int row) {
 
 ScreenLog::ScreenLog(std::ostream& out, std::uint32_t seed, std::string name)
     : out_(out), name_(std::move(name)) {
-  WriteLine("tickerhouse screen log, seed " + std::to_string(seed));
+  Write("tickerhouse screen log, seed " + std::to_string(seed) + "\n");
 }
 
-void ScreenLog::WriteLine(const std::string& line) {
+// The text goes out in one write and is flushed: the log is whole up to the
+// moment the program stops, a frame at a time.
+void ScreenLog::Write(const std::string& text) {
   if (!fault_.ok()) return;
   errno = 0;
-  out_ << line << '\n';
-  out_.flush();  // whole up to the moment the program stops
+  out_.write(text.data(), static_cast<std::streamsize>(text.size()));
+  out_.flush();
   if (out_.good()) return;
   const std::string why = errno != 0 ? std::strerror(errno) : "write error";
   fault_ = Status::Error("the screen log " + name_ + (name_.empty() ? "" : " ") +
@@ -46,14 +48,15 @@ void ScreenLog::WriteLine(const std::string& line) {
 
 void ScreenLog::BeforeAnswer(const Screen& screen) {
   ++snapshots_;
-  WriteLine("@ " + std::to_string(snapshots_) + " " + std::to_string(screen.row) + " " +
-            std::to_string(screen.col) + " " + std::to_string(screen.colour));
-  for (int row = 1; row <= kScreenRows; ++row) WriteLine(GlyphRow(screen, row));
-  for (int row = 1; row <= kScreenRows; ++row) WriteLine(ColourRow(screen, row));
+  std::string frame = "@ " + std::to_string(snapshots_) + " " + std::to_string(screen.row) + " " +
+                      std::to_string(screen.col) + " " + std::to_string(screen.colour) + "\n";
+  for (int row = 1; row <= kScreenRows; ++row) frame += GlyphRow(screen, row) + "\n";
+  for (int row = 1; row <= kScreenRows; ++row) frame += ColourRow(screen, row) + "\n";
+  Write(frame);
 }
 
 void ScreenLog::AfterAnswer(const Screen&, std::string_view answer) {
-  WriteLine("> " + Cp437GlyphsToUtf8(answer));
+  Write("> " + Cp437GlyphsToUtf8(answer) + "\n");
 }
 
 }  // namespace tickerhouse

@@ -22,7 +22,7 @@ class ScreenLog : public Display {
   Status Fault() const override { return fault_; }
 
  private:
-  void WriteLine(const std::string& line);
+  void Write(const std::string& text);
   std::ostream& out_;
   std::string name_;
   Status fault_;

@@ -193,7 +193,7 @@ Status Terminal::Open(bool noColour, std::unique_ptr<Terminal>* opened) {
 
   erase();
   t->CheckSize();
-  t->ShowCells();
+  t->ShowFrame();
   *opened = std::move(t);
   return Status();  // OK (curses defines OK as a macro)
 }
@@ -276,7 +276,9 @@ std::vector<std::string> SizeNoticeLines(int cols) {
 
 void Terminal::CheckSize() {
   fits_ = LINES >= kFlowRows && COLS >= kScreenCols;
-  if (fits_) return;
+}
+
+void Terminal::PutSizeNotice() {
   if (colour_) attrset(COLOR_PAIR(8));
   erase();
   const std::vector<std::string> rows = SizeNoticeLines(COLS);
@@ -284,6 +286,17 @@ void Terminal::CheckSize() {
     mvaddstr(r, 0, rows[r].c_str());
   }
   attrset(A_NORMAL);
+}
+
+// Every frame is put into curses' screen whole and sent by one refresh: the
+// size notice on a terminal too small, else the cells with the key line and
+// any notice over them.
+void Terminal::ShowFrame() {
+  if (fits_) {
+    PutScreen();
+  } else {
+    PutSizeNotice();
+  }
   refresh();
 }
 
@@ -297,8 +310,7 @@ void Terminal::ShowKeyLine() {
   attrset(A_NORMAL);
 }
 
-void Terminal::ShowCells() {
-  if (!fits_) return;
+void Terminal::PutScreen() {
   const Screen& s = onPage_ ? page_ : shown_;
   for (int r = 0; r < kFlowRows; ++r) {
     for (int c = 0; c < kScreenCols; ++c) {
@@ -331,7 +343,6 @@ void Terminal::ShowCells() {
     move(std::min(s.row, LINES) - 1, s.col - 1);
     curs_set(1);
   }
-  refresh();
 }
 
 // A band across the middle of the screen, the message broken between words.
@@ -367,7 +378,7 @@ void Terminal::ShowNoticeBox() {
 
 void Terminal::Notice(std::string_view text) {
   notice_ = text.empty() ? " " : std::string(text);
-  if (!FollowResize()) ShowCells();
+  if (!FollowResize()) ShowFrame();
 }
 
 // The one way a new size is taken, whether curses reported it or a draw
@@ -376,10 +387,11 @@ void Terminal::Notice(std::string_view text) {
 void Terminal::TakeNewSize() {
   const bool fitted = fits_;
   CheckSize();
-  if (!fits_) return;
-  clearok(curscr, TRUE);
-  if (!fitted) erase();
-  ShowCells();
+  if (fits_) {
+    clearok(curscr, TRUE);
+    if (!fitted) erase();
+  }
+  ShowFrame();
 }
 
 // Curses learns of a new size only when keys are read; a resize during a
@@ -398,13 +410,13 @@ bool Terminal::FollowResize() {
 void Terminal::Show(const Screen& s) {
   shown_ = s;
   onPage_ = false;
-  if (!FollowResize()) ShowCells();
+  if (!FollowResize()) ShowFrame();
 }
 
 void Terminal::ShowPage(const Screen& page) {
   page_ = page;
   onPage_ = true;
-  if (!FollowResize()) ShowCells();
+  if (!FollowResize()) ShowFrame();
 }
 
 Key Terminal::ReadKey() {
@@ -413,7 +425,7 @@ Key Terminal::ReadKey() {
     // The key that takes a notice away does nothing else.
     if (key.kind == KeyKind::kEnd || notice_.empty()) return key;
     notice_.clear();
-    ShowCells();
+    ShowFrame();
   }
 }
 
@@ -425,7 +437,7 @@ std::optional<Key> Terminal::KeyWithin(double seconds) {
   if (!key || key->kind == KeyKind::kEnd || notice_.empty()) return key;
   // The key that takes a notice away does nothing else.
   notice_.clear();
-  ShowCells();
+  ShowFrame();
   return std::nullopt;
 }
 

@@ -38,7 +38,9 @@ class Terminal : public Display, public Keyboard {
  private:
   Terminal() = default;
   void Show(const Screen& s);
-  void ShowCells();
+  void ShowFrame();
+  void PutScreen();
+  void PutSizeNotice();
   void ShowKeyLine();
   void ShowNoticeBox();
   // Blocks with `timeoutMs` -1; else nothing when no key came in time.

@@ -1,14 +1,15 @@
 #include "flow/save_format.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <deque>
-#include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "base/limits.h"
 #include "base/palette.h"
 #include "base/status.h"
+#include "core/builtin_data.h"
 #include "core/game.h"
 #include "flow/saved_game.h"
 #include "store/record_file.h"
@@ -34,18 +36,184 @@ static_assert(kMaxSaveBytes < kMaxReadBytes);
 
 namespace {
 
-constexpr const char* kFormatName = "Tickerhouse saved game, format ";
+constexpr std::string_view kFormatName = "Tickerhouse saved game, format ";
 // Format 1 held the whole index history in the save itself; both are read.
 constexpr int kFormatVersion = 2;
 constexpr int kOldFormatVersion = 1;
-constexpr const char* kClosingLine = "end of saved game";
+constexpr std::string_view kClosingLine = "end of saved game";
 constexpr int kMaxColour = kWhite + kBlink;
 constexpr int kMaxVolatility = 6;
 // No text of the game is longer than a typed line.
 constexpr std::size_t kMaxText = kMaxLineLength;
 // A reason taken from the file is cut to this before it is shown.
 constexpr std::size_t kMaxShownText = 12;
-constexpr float kHuge = std::numeric_limits<float>::max();
+// The game versions whose saves this program continues.
+constexpr float kKnownVersions[] = {4.12f, kVersion};
+// The fields of a save (719), and a few over.
+constexpr std::size_t kPlannedFields = 768;
+
+// A field's key: a word, then whichever of a number, a word and a second
+// number it has, one blank between each: "day", "slot 3 price",
+// "holding 2 5", "index 17". Neither reading nor writing makes a string of it.
+struct Key {
+  const char* head;
+  int n = -1;
+  const char* field = nullptr;
+  int m = -1;
+};
+
+void AppendKey(std::string& out, const Key& key) {
+  char digits[16];
+  const auto number = [&](int value) {
+    out.push_back(' ');
+    out.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+  };
+  out.append(key.head);
+  if (key.n >= 0) number(key.n);
+  if (key.field != nullptr) out.append(1, ' ').append(key.field);
+  if (key.m >= 0) number(key.m);
+}
+
+std::string KeyText(const Key& key) {
+  std::string text;
+  AppendKey(text, key);
+  return text;
+}
+
+// The value of a line "KEY VALUE" (what follows the key and one blank);
+// false when the line is not the key's.
+bool ValueOf(std::string_view line, const Key& key, std::string_view* value) {
+  const auto word = [&line](std::string_view w) {
+    if (line.substr(0, w.size()) != w) return false;
+    line.remove_prefix(w.size());
+    return true;
+  };
+  const auto blank = [&line] {
+    if (line.empty() || line.front() != ' ') return false;
+    line.remove_prefix(1);
+    return true;
+  };
+  char digits[16];
+  const auto number = [&](int n) {
+    const char* end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+    return blank() && word(std::string_view(digits, static_cast<std::size_t>(end - digits)));
+  };
+  if (!word(key.head)) return false;
+  if (key.n >= 0 && !number(key.n)) return false;
+  if (key.field != nullptr && !(blank() && word(key.field))) return false;
+  if (key.m >= 0 && !number(key.m)) return false;
+  if (!blank()) return false;
+  *value = line;
+  return true;
+}
+
+// What a number of the save can hold. Every one is finite; most have bounds
+// that grow with the days the game has run (Reached below).
+enum class Reach {
+  kFinite,    // from a record file, which may hold any finite number
+  kVersion,   // a known version of the game
+  kYear,      // the credit year, which nothing changes
+  kPrice,     // of a share
+  kDividend,  // per share
+  kTrend,     // the dividend's trend, either way
+  kYield,     // per cent
+  kWealth,    // a player's money, dividend income and final worth
+  kHolding,   // one player's shares of a slot, or of all slots
+  kShares,    // all players' shares of a slot
+  kWeight,    // a slot's weight in the index
+  kIndex,     // the market index
+};
+
+// The most each kind of value can reach after `day` days of play, in the
+// worst case the rules allow:
+// - A price rises at most 33 pence a day: 8 from a soaring price, 4 from the
+//   feelgood factor, 5 each from the oil baron, a new product line and a
+//   window display (or go-faster stripes), and 6 from the drift's steps. A
+//   company starts at 100, a unit trust at the average listed price, and a
+//   buy-back leaves 100.
+// - The dividend trend rises at most 1.6 a day (0.4 + 0.3 + 0.3 from the
+//   news, 0.1 from each of up to 6 steps) and falls less; the dividend is 2%
+//   of the price plus the trend.
+// - A player's wealth (money plus shares at their prices) only moves through
+//   the shares held: trades swap one for the other at the price, a buy-back
+//   pays below it, and a day adds at most the price's 33 pence, a bonus of a
+//   third of a dividend and a dividend per share. Every share is priced at 7
+//   or more when it is bought or valued, so the shares are at most a seventh
+//   of the wealth, and the wealth grows by at most (33 + 4/3 dividend) / 7 of
+//   itself a day. From 10000 pence that is 4e15 by day 12 and passes what a
+//   float holds by day 32, from which finiteness is the bound.
+// Each bound is doubled for single precision's rounding, which over at most
+// kMaxDay days of some sixteen steps each compounds to less than that.
+struct Reached {
+  double price;
+  double trend;
+  double dividend;
+  double wealth;
+};
+
+Reached ReachedAfter(int day) {
+  const auto price = [](double d) { return 100 + 33 * d; };
+  const auto dividend = [&price](double d) { return 0.02 * price(d) + 1.6 * d; };
+  double wealth = kStartingCash;
+  for (int d = 1; d <= day && wealth <= FLT_MAX; ++d) wealth *= 1 + (33 + dividend(d) * 4 / 3) / 7;
+  return {2 * price(day), 2 * 1.6 * day, 2 * dividend(day), 2 * wealth};
+}
+
+// The least float at or above `bound` (FLT_MAX past it: then finite is all).
+float FloatAtLeast(double bound) {
+  if (!(bound < FLT_MAX)) return FLT_MAX;
+  const float near = static_cast<float>(bound);
+  return near < bound ? std::nextafter(near, FLT_MAX) : near;
+}
+
+struct Bounds {
+  float lo;
+  float hi;
+};
+
+Bounds BoundsOf(Reach reach, const Reached& r) {
+  constexpr float kLeastPrice = 7;  // when a share is bought or valued
+  const auto most = [](double bound) { return Bounds{0, FloatAtLeast(bound)}; };
+  const double holding = r.wealth / kLeastPrice;
+  switch (reach) {
+    case Reach::kFinite:
+      return {-FLT_MAX, FLT_MAX};
+    case Reach::kVersion:
+    case Reach::kYear:
+      break;  // told apart by value, not by bounds
+    case Reach::kPrice:
+      return most(r.price);
+    case Reach::kDividend:
+      return most(r.dividend);
+    case Reach::kTrend:
+      return {-FloatAtLeast(r.trend), FloatAtLeast(r.trend)};
+    case Reach::kYield:
+      return most(100 * r.dividend / kLeastPrice);
+    case Reach::kWealth:
+      return most(r.wealth);
+    case Reach::kHolding:
+      return most(holding);
+    case Reach::kShares:
+      return most(kMaxPlayers * holding);
+    case Reach::kWeight:
+      return most(kMaxPlayers * holding / 2 + 75);
+    case Reach::kIndex:
+      return most(50 * r.price);
+  }
+  return {-FLT_MAX, FLT_MAX};
+}
+
+// Whether a number read for a field of this reach is one a game can hold.
+bool Reachable(float value, Reach reach, const Reached& r) {
+  if (!std::isfinite(value)) return false;
+  if (reach == Reach::kVersion) {
+    return std::find(std::begin(kKnownVersions), std::end(kKnownVersions), value) !=
+           std::end(kKnownVersions);
+  }
+  if (reach == Reach::kYear) return value == kCreditYear;
+  const Bounds b = BoundsOf(reach, r);
+  return value >= b.lo && value <= b.hi;
+}
 
 // The same, for writing: the state is the game's own, never copied.
 struct SavedView {
@@ -69,220 +237,27 @@ std::string HexText(std::uint64_t value, int digits) {
   return text;
 }
 
-std::string Key(const char* table, int n, const char* field) {
-  return std::string(table) + " " + std::to_string(n) + " " + field;
-}
-
 struct SaveWriter {
   std::vector<std::string> lines;
 
-  void Put(const std::string& key, std::string_view value) {
-    std::string line;
-    line.reserve(key.size() + 1 + value.size());
-    line.append(key).append(1, ' ').append(value);
-    lines.push_back(std::move(line));
+  void Put(const Key& key, std::string_view value) {
+    std::string& line = lines.emplace_back();
+    AppendKey(line, key);
+    line.append(1, ' ').append(value);
   }
-  void Int(const std::string& key, int value, int, int) { Put(key, std::to_string(value)); }
-  void Seed(const std::string& key, std::uint32_t value) { Put(key, std::to_string(value)); }
-  void Float(const std::string& key, float value, float = -kHuge, float = kHuge) {
+  void Int(const Key& key, int value, int, int) { Put(key, std::to_string(value)); }
+  void Seed(const Key& key, std::uint32_t value) { Put(key, std::to_string(value)); }
+  void Float(const Key& key, float value, Reach) {
     Put(key, HexText(std::bit_cast<std::uint32_t>(value), 8));
   }
-  void Text(const std::string& key, const std::string& value, std::size_t = kMaxText) {
-    Put(key, value);
-  }
-  void History(const std::vector<float>& history, int, long indexed, std::uint64_t indexCheck) {
-    Put("history", std::to_string(history.size()));
-    Put("indexed", std::to_string(indexed));
-    Put("indexCheck", HexText(indexCheck, 16));
+  void Text(const Key& key, const std::string& value, std::size_t = kMaxText) { Put(key, value); }
+  void History(const std::vector<float>& history, long indexed, std::uint64_t indexCheck) {
+    Put({"history"}, std::to_string(history.size()));
+    Put({"indexed"}, std::to_string(indexed));
+    Put({"indexCheck"}, HexText(indexCheck, 16));
     for (std::size_t d = static_cast<std::size_t>(indexed); d < history.size(); ++d) {
       lines.push_back(IndexLine(d, history[d]));
     }
-  }
-};
-// The lines of a save as they are read, its closing three held back: no
-// field is ever read from the line count, the checksum or the closing line,
-// and no line is kept once it is taken, so a save of any length costs the
-// memory of a few lines. The checksum runs as the lines come.
-class SaveLines {
- public:
-  explicit SaveLines(RecordLineReader& file) : file_(file) {}
-  // The first line; false for an empty file.
-  bool First(std::string* line) {
-    if (!Pull()) return false;
-    *line = Take();
-    return true;
-  }
-  // Whether the next line is a field's: three more lines follow it.
-  bool AtField() {
-    while (ahead_.size() < 4 && Pull()) {
-    }
-    return ahead_.size() >= 4;
-  }
-  // The next line (after First or AtField).
-  std::string Take() {
-    std::string line = std::move(ahead_.front());
-    ahead_.pop_front();
-    return line;
-  }
-  // Reads on to the end, keeping the last three lines.
-  void Finish() {
-    while (Pull()) {
-      if (ahead_.size() > 3) ahead_.pop_front();
-    }
-  }
-  std::size_t count() const { return count_; }
-  // After Finish: the k-th line from the end (1 is the last; k <= 3).
-  const std::string& FromEnd(std::size_t k) const { return ahead_[ahead_.size() - k]; }
-  // After Finish: the checksum of every line but the last two.
-  std::uint64_t Checksum() const { return hashes_[0]; }
-
- private:
-  bool Pull() {
-    std::string line;
-    if (!file_.Next(&line)) return false;
-    ++count_;
-    hashes_[0] = hashes_[1];
-    hashes_[1] = hashes_[2];
-    hashes_[2] = AddToChecksum(hashes_[2], line);
-    ahead_.push_back(std::move(line));
-    return true;
-  }
-  RecordLineReader& file_;
-  std::deque<std::string> ahead_;  // read, not yet taken: at most four
-  std::size_t count_ = 0;          // lines read
-  // The checksum of the lines read but the last two, but the last, and all.
-  std::uint64_t hashes_[3] = {kChecksumStart, kChecksumStart, kChecksumStart};
-};
-
-struct SaveReader {
-  SaveLines& lines;
-  std::size_t next;  // the number (from 0) of the next line
-  int version;       // of the format
-  // Without it the index history is checked and dropped: enough to offer
-  // the save.
-  bool withHistory;
-  const IndexOpener& openIndex;
-  std::string line;     // the line taken last
-  std::string failure;  // empty while every line so far was sound
-
-  bool Fail(const std::string& why) {
-    if (failure.empty()) failure = "line " + std::to_string(next + 1) + ": " + why;
-    return false;
-  }
-  // The value of the next line, which must be `key`.
-  bool Take(const std::string& key, std::string_view* value) {
-    if (!failure.empty()) return false;
-    if (!lines.AtField()) return Fail("no " + key);
-    line = lines.Take();
-    if (line.size() <= key.size() || line.compare(0, key.size(), key) != 0 ||
-        line[key.size()] != ' ') {
-      return Fail("not " + key);
-    }
-    *value = std::string_view(line).substr(key.size() + 1);
-    ++next;
-    return true;
-  }
-  template <class T>
-  static bool Whole(std::string_view text, T* value, int base = 10) {
-    const char* first = text.data();
-    const char* last = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(first, last, *value, base);
-    return !text.empty() && ec == std::errc() && ptr == last;
-  }
-  // The value refused: the failure names the line it stands on.
-  void Refuse(const std::string& why) {
-    --next;
-    Fail(why);
-  }
-  template <class T>
-  void Number(const std::string& key, T& value, T lo, T hi) {
-    std::string_view text;
-    if (!Take(key, &text)) return;
-    T read = 0;
-    if (!Whole(text, &read)) return Refuse(key + " is not a number");
-    if (read < lo || read > hi) return Refuse(key + " out of range");
-    value = read;
-  }
-  void Int(const std::string& key, int& value, int lo, int hi) { Number(key, value, lo, hi); }
-  void Seed(const std::string& key, std::uint32_t& value) {
-    std::string_view text;
-    if (!Take(key, &text)) return;
-    if (!Whole(text, &value)) Refuse(key + " is not a number");
-  }
-  static bool FloatBits(std::string_view text, float* value) {
-    std::uint32_t bits = 0;
-    if (text.size() != 8 || !Whole(text, &bits, 16)) return false;
-    *value = std::bit_cast<float>(bits);
-    return true;
-  }
-  // Only a finite number, and only within what the rules let the field
-  // reach: anything else no game can have left.
-  void Float(const std::string& key, float& value, float lo = -kHuge, float hi = kHuge) {
-    std::string_view text;
-    if (!Take(key, &text)) return;
-    float read = 0;
-    if (!FloatBits(text, &read)) return Refuse(key + " is not a number");
-    if (!std::isfinite(read) || read < lo || read > hi) return Refuse(key + " out of range");
-    value = read;
-  }
-  void Text(const std::string& key, std::string& value, std::size_t most = kMaxText) {
-    std::string_view text;
-    if (!Take(key, &text)) return;
-    if (text.size() > most) return Refuse(key + " too long");
-    value = std::string(text);
-  }
-  void History(std::vector<float>& history, int day, long& indexed, std::uint64_t& indexCheck) {
-    // Entry d is the index at the end of day d, and the save is taken before
-    // day + 1: exactly day + 1 entries, so a damaged count allocates nothing.
-    long count = 0;
-    Number("history", count, static_cast<long>(day) + 1, static_cast<long>(day) + 1);
-    if (version > kOldFormatVersion) {
-      Number("indexed", indexed, 0L, count);
-      std::string_view text;
-      if (Take("indexCheck", &text) && (text.size() != 16 || !Whole(text, &indexCheck, 16))) {
-        Refuse("indexCheck is not a number");
-      }
-    }
-    history.clear();
-    if (!failure.empty()) return;
-    if (withHistory) history.assign(static_cast<std::size_t>(count), 0.0f);
-    float dropped = 0;
-    auto entry = [&](long d) -> float& {
-      return withHistory ? history[static_cast<std::size_t>(d)] : dropped;
-    };
-    if (indexed > 0 && !ReadIndexFile(entry, indexed, indexCheck)) return;
-    for (long d = indexed; d < count; ++d) Float("index " + std::to_string(d), entry(d));
-  }
-  // The index file's faults name no line of the save.
-  bool FailIndex(const std::string& why) {
-    if (failure.empty()) failure = why;
-    return false;
-  }
-  // Reads the first `indexed` lines of the index file a line at a time.
-  template <class Entry>
-  bool ReadIndexFile(Entry& entry, long indexed, std::uint64_t indexCheck) {
-    const std::unique_ptr<RecordLineReader> index = openIndex ? openIndex() : nullptr;
-    std::uint64_t hash = kChecksumStart;
-    std::string damage;  // the first damaged line's; a short file is told first
-    std::string text;
-    long d = 0;
-    for (; d < indexed && index != nullptr && index->Next(&text); ++d) {
-      hash = AddToChecksum(hash, text);
-      if (!damage.empty()) continue;
-      const std::string key = "index " + std::to_string(d) + " ";
-      float value = 0;
-      if (text.compare(0, key.size(), key) != 0 ||
-          !FloatBits(std::string_view(text).substr(std::min(key.size(), text.size())), &value) ||
-          !std::isfinite(value)) {
-        damage = "line " + std::to_string(d + 1) + " of the index file is damaged";
-        continue;
-      }
-      entry(d) = value;
-    }
-    if (d < indexed) return FailIndex("the index file is missing or short");
-    if (!damage.empty()) return FailIndex(damage);
-    if (hash != indexCheck) return FailIndex("the index file does not match");
-    return true;
   }
 };
 
@@ -292,73 +267,334 @@ struct SaveReader {
 template <class Io, class Saved>
 void VisitFields(Io& io, Saved& saved) {
   auto& s = saved.state;
-  io.Seed("seed", saved.seed);
-  io.Int("colour", saved.colour, 0, kMaxColour);
-  io.Int("day", s.day, 0, kMaxDay);
-  io.Int("daysToDividend", s.daysToDividend, 0, kDaysPerPeriod - 1);
+  io.Seed({"seed"}, saved.seed);
+  io.Int({"colour"}, saved.colour, 0, kMaxColour);
+  io.Int({"day"}, s.day, 0, kMaxDay);
+  io.Int({"daysToDividend"}, s.daysToDividend, 0, kDaysPerPeriod - 1);
   // A save is taken only while the game goes on.
-  io.Int("quitRequested", s.quitRequested, 0, 0);
-  io.Int("askedLastRound", s.askedLastRound, 0, 1);
-  io.Int("numPlayers", s.numPlayers, 1, kMaxPlayers);
-  io.Int("surnameCount", s.surnameCount, 0, kSurnameEntries);
-  io.Float("version", s.version);
-  io.Float("creditYear", s.creditYear);
-  io.Text("titleText", s.titleText);
-  io.Text("creditText", s.creditText);
+  io.Int({"quitRequested"}, s.quitRequested, 0, 0);
+  io.Int({"askedLastRound"}, s.askedLastRound, 0, 1);
+  io.Int({"numPlayers"}, s.numPlayers, 1, kMaxPlayers);
+  // Every game draws its surnames from the same built-in list.
+  constexpr int kSurnameCount = static_cast<int>(kSurnames.size());
+  io.Int({"surnameCount"}, s.surnameCount, kSurnameCount, kSurnameCount);
+  io.Float({"version"}, s.version, Reach::kVersion);
+  io.Float({"creditYear"}, s.creditYear, Reach::kYear);
+  io.Text({"titleText"}, s.titleText);
+  io.Text({"creditText"}, s.creditText);
   for (int i = 0; i <= kSlots; ++i) {
     auto& slot = s.slots[i];
-    io.Int(Key("slot", i, "active"), slot.active, 0, 1);
-    io.Text(Key("slot", i, "companyName"), slot.companyName);
-    io.Int(Key("slot", i, "sectorIndex"), slot.sectorIndex, 0, kUnitTrustSector);
-    io.Float(Key("slot", i, "price"), slot.price);
-    io.Float(Key("slot", i, "dividend"), slot.dividend);
-    io.Float(Key("slot", i, "dividendTrend"), slot.dividendTrend);
-    io.Int(Key("slot", i, "volatility"), slot.volatility, 0, kMaxVolatility);
-    io.Int(Key("slot", i, "overvaluedStreak"), slot.overvaluedStreak, 0, kMaxDay);
-    io.Int(Key("slot", i, "isUnitTrust"), slot.isUnitTrust, 0, 1);
-    io.Float(Key("slot", i, "yieldPercent"), slot.yieldPercent);
-    io.Float(Key("slot", i, "indexWeight"), slot.indexWeight);
-    io.Float(Key("slot", i, "sharesOutstanding"), slot.sharesOutstanding);
+    io.Int({"slot", i, "active"}, slot.active, 0, 1);
+    io.Text({"slot", i, "companyName"}, slot.companyName);
+    io.Int({"slot", i, "sectorIndex"}, slot.sectorIndex, 0, kUnitTrustSector);
+    io.Float({"slot", i, "price"}, slot.price, Reach::kPrice);
+    io.Float({"slot", i, "dividend"}, slot.dividend, Reach::kDividend);
+    io.Float({"slot", i, "dividendTrend"}, slot.dividendTrend, Reach::kTrend);
+    io.Int({"slot", i, "volatility"}, slot.volatility, 0, kMaxVolatility);
+    io.Int({"slot", i, "overvaluedStreak"}, slot.overvaluedStreak, 0, kMaxDay);
+    io.Int({"slot", i, "isUnitTrust"}, slot.isUnitTrust, 0, 1);
+    io.Float({"slot", i, "yieldPercent"}, slot.yieldPercent, Reach::kYield);
+    io.Float({"slot", i, "indexWeight"}, slot.indexWeight, Reach::kWeight);
+    io.Float({"slot", i, "sharesOutstanding"}, slot.sharesOutstanding, Reach::kShares);
   }
   for (int p = 0; p <= kMaxPlayers; ++p) {
     auto& player = s.players[p];
-    io.Text(Key("player", p, "playerName"), player.playerName);
+    io.Text({"player", p, "playerName"}, player.playerName);
     // A purchase never costs more than the money there is.
-    io.Float(Key("player", p, "money"), player.money, 0);
-    io.Float(Key("player", p, "periodDividend"), player.periodDividend);
-    io.Float(Key("player", p, "finalWorth"), player.finalWorth);
-    io.Float(Key("player", p, "totalShares"), player.totalShares);
+    io.Float({"player", p, "money"}, player.money, Reach::kWealth);
+    io.Float({"player", p, "periodDividend"}, player.periodDividend, Reach::kWealth);
+    io.Float({"player", p, "finalWorth"}, player.finalWorth, Reach::kWealth);
+    io.Float({"player", p, "totalShares"}, player.totalShares, Reach::kHolding);
   }
   for (int i = 0; i <= kSlots; ++i) {
     for (int p = 0; p <= kMaxPlayers; ++p) {
       // A sale never sells more than is held.
-      io.Float("holding " + std::to_string(i) + " " + std::to_string(p), s.holdings[i][p], 0);
+      io.Float({"holding", i, {}, p}, s.holdings[i][p], Reach::kHolding);
     }
   }
   for (int i = 0; i <= kUnitTrustSector; ++i) {
-    io.Text(Key("sector", i, "sectorName"), s.sectors[i].sectorName);
-    io.Int(Key("sector", i, "sectorColour"), s.sectors[i].sectorColour, 0, kMaxColour);
+    io.Text({"sector", i, "sectorName"}, s.sectors[i].sectorName);
+    io.Int({"sector", i, "sectorColour"}, s.sectors[i].sectorColour, 0, kMaxColour);
   }
-  for (int i = 0; i <= kSurnameEntries; ++i) {
-    io.Text("surname " + std::to_string(i), s.surnames[i]);
-  }
+  for (int i = 0; i <= kSurnameEntries; ++i) io.Text({"surname", i}, s.surnames[i]);
+  // The statistics book and the high score table came from their files.
   for (int i = 0; i <= kStatsSlots; ++i) {
-    io.Text(Key("stat", i, "holder"), s.stats.slot[i].holder);
-    io.Float(Key("stat", i, "value"), s.stats.slot[i].value);
+    io.Text({"stat", i, "holder"}, s.stats.slot[i].holder);
+    io.Float({"stat", i, "value"}, s.stats.slot[i].value, Reach::kFinite);
   }
-  for (int i = 0; i <= kCategories; ++i) {
-    io.Text("categoryName " + std::to_string(i), s.stats.categoryName[i]);
-  }
+  for (int i = 0; i <= kCategories; ++i) io.Text({"categoryName", i}, s.stats.categoryName[i]);
   for (int i = 0; i <= kHighScoreEntries; ++i) {
     auto& entry = s.highScores.entry[i];
-    io.Text(Key("highScore", i, "name"), entry.name);
-    io.Float(Key("highScore", i, "perDay"), entry.perDay);
-    io.Float(Key("highScore", i, "year"), entry.year);
-    io.Float(Key("highScore", i, "shares"), entry.shares);
+    io.Text({"highScore", i, "name"}, entry.name);
+    io.Float({"highScore", i, "perDay"}, entry.perDay, Reach::kFinite);
+    io.Float({"highScore", i, "year"}, entry.year, Reach::kFinite);
+    io.Float({"highScore", i, "shares"}, entry.shares, Reach::kFinite);
   }
-  io.History(s.indexHistory, s.day, saved.indexed, saved.indexCheck);
-  io.Text("random", saved.random, std::string::npos);
+  io.History(s.indexHistory, saved.indexed, saved.indexCheck);
+  io.Text({"random"}, saved.random, std::string::npos);
 }
+
+// One field of the list, as the reader takes it.
+struct Field {
+  enum class Kind { kInt, kSeed, kFloat, kText, kLongText, kHistory };
+  Field(const Key& key, Kind kind, void* to, int lo = 0, int hi = 0, Reach reach = Reach::kFinite)
+      : key(key), kind(kind), reach(reach), lo(lo), hi(hi), to(to) {}
+  Key key;
+  Kind kind;
+  Reach reach;  // of a number
+  int lo;       // of a whole number
+  int hi;
+  void* to;  // the int, std::uint32_t, float or std::string the kind says
+};
+
+// The fields of a save in their order, each with where it goes, so that the
+// lines can be taken as they are read (none is kept).
+struct SavePlan {
+  std::vector<Field> fields;
+  std::vector<float>* history = nullptr;
+  long* indexed = nullptr;
+  std::uint64_t* indexCheck = nullptr;
+
+  void Int(const Key& key, int& value, int lo, int hi) {
+    fields.emplace_back(key, Field::Kind::kInt, &value, lo, hi);
+  }
+  void Seed(const Key& key, std::uint32_t& value) {
+    fields.emplace_back(key, Field::Kind::kSeed, &value);
+  }
+  void Float(const Key& key, float& value, Reach reach) {
+    fields.emplace_back(key, Field::Kind::kFloat, &value, 0, 0, reach);
+  }
+  void Text(const Key& key, std::string& value, std::size_t most = kMaxText) {
+    fields.emplace_back(key, most == kMaxText ? Field::Kind::kText : Field::Kind::kLongText,
+                        &value);
+  }
+  void History(std::vector<float>& entries, long& count, std::uint64_t& check) {
+    fields.emplace_back(Key{"history"}, Field::Kind::kHistory, nullptr);
+    history = &entries;
+    indexed = &count;
+    indexCheck = &check;
+  }
+};
+
+template <class T>
+bool Whole(std::string_view text, T* value, int base = 10) {
+  const char* first = text.data();
+  const char* last = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(first, last, *value, base);
+  return !text.empty() && ec == std::errc() && ptr == last;
+}
+
+bool FloatBits(std::string_view text, float* value) {
+  std::uint32_t bits = 0;
+  if (text.size() != 8 || !Whole(text, &bits, 16)) return false;
+  *value = std::bit_cast<float>(bits);
+  return true;
+}
+
+// Takes the fields' lines one at a time, in the order of the plan: only a
+// sound number, and only within what the rules let the field reach; anything
+// else no game can have left. The first fault is kept, naming its line.
+class SaveParser {
+ public:
+  SaveParser(const SavePlan& plan, int version, bool withHistory, const IndexOpener& openIndex,
+             SavedGame& read)
+      : plan_(plan),
+        version_(version),
+        withHistory_(withHistory),
+        openIndex_(openIndex),
+        read_(read) {}
+
+  // Line `number` (from 0) of the save, a field's: three more lines follow.
+  void Take(std::size_t number, std::string_view line) {
+    if (!failure_.empty()) return;
+    if (next_ == plan_.fields.size()) return Fail(number, "one line too many");
+    const Field& f = plan_.fields[next_];
+    if (f.kind == Field::Kind::kHistory) return HistoryLine(number, line);
+    std::string_view value;
+    if (!ValueOf(line, f.key, &value)) return Fail(number, "not " + KeyText(f.key));
+    switch (f.kind) {
+      case Field::Kind::kInt: {
+        int read = 0;
+        if (!Whole(value, &read)) return Fail(number, KeyText(f.key) + " is not a number");
+        if (read < f.lo || read > f.hi) return Fail(number, KeyText(f.key) + " out of range");
+        *static_cast<int*>(f.to) = read;
+        break;
+      }
+      case Field::Kind::kSeed:
+        if (!Whole(value, static_cast<std::uint32_t*>(f.to))) {
+          return Fail(number, KeyText(f.key) + " is not a number");
+        }
+        break;
+      case Field::Kind::kFloat:
+        if (!Number(number, f.key, value, f.reach, static_cast<float*>(f.to))) return;
+        break;
+      case Field::Kind::kText:
+        if (value.size() > kMaxText) return Fail(number, KeyText(f.key) + " too long");
+        [[fallthrough]];
+      case Field::Kind::kLongText:
+        static_cast<std::string*>(f.to)->assign(value);
+        break;
+      case Field::Kind::kHistory:
+        break;
+    }
+    ++next_;
+  }
+
+  // The fields' lines have ended: line `number` is the first of the last
+  // three. The list must be done.
+  void End(std::size_t number) {
+    if (!failure_.empty() || next_ == plan_.fields.size()) return;
+    Fail(number, "no " + KeyText(ExpectedKey()));
+  }
+
+  void Fail(std::size_t number, const std::string& why) {
+    if (failure_.empty()) failure_ = "line " + std::to_string(number + 1) + ": " + why;
+  }
+
+  const std::string& failure() const { return failure_; }
+
+ private:
+  // The index history: its count, where the index file's lines end and
+  // their checksum, then the entries the save holds itself.
+  enum class Stage { kCount, kIndexed, kIndexCheck, kEntries };
+
+  Key ExpectedKey() const {
+    const Field& f = plan_.fields[next_];
+    if (f.kind != Field::Kind::kHistory) return f.key;
+    switch (stage_) {
+      case Stage::kCount:
+        return {"history"};
+      case Stage::kIndexed:
+        return {"indexed"};
+      case Stage::kIndexCheck:
+        return {"indexCheck"};
+      case Stage::kEntries:
+        break;
+    }
+    return {"index", static_cast<int>(entry_)};
+  }
+
+  // What the day read lets the numbers reach (every number comes after it).
+  const Reached& Limits() {
+    if (!reached_) reached_ = ReachedAfter(read_.state.day);
+    return *reached_;
+  }
+
+  bool Number(std::size_t number, const Key& key, std::string_view text, Reach reach, float* to) {
+    float read = 0;
+    if (!FloatBits(text, &read)) {
+      Fail(number, KeyText(key) + " is not a number");
+      return false;
+    }
+    if (!Reachable(read, reach, Limits())) {
+      Fail(number, KeyText(key) + " out of range");
+      return false;
+    }
+    *to = read;
+    return true;
+  }
+
+  void HistoryLine(std::size_t number, std::string_view line) {
+    const Key key = ExpectedKey();
+    std::string_view value;
+    if (!ValueOf(line, key, &value)) return Fail(number, "not " + KeyText(key));
+    switch (stage_) {
+      case Stage::kCount:
+        // Entry d is the index at the end of day d, and the save is taken
+        // before day + 1: exactly day + 1 entries, so a damaged count
+        // allocates nothing.
+        if (!Whole(value, &count_)) return Fail(number, "history is not a number");
+        if (count_ != static_cast<long>(read_.state.day) + 1) {
+          return Fail(number, "history out of range");
+        }
+        if (version_ == kOldFormatVersion) return BeginEntries();
+        stage_ = Stage::kIndexed;
+        return;
+      case Stage::kIndexed:
+        if (!Whole(value, plan_.indexed)) return Fail(number, "indexed is not a number");
+        if (*plan_.indexed < 0 || *plan_.indexed > count_) {
+          return Fail(number, "indexed out of range");
+        }
+        stage_ = Stage::kIndexCheck;
+        return;
+      case Stage::kIndexCheck:
+        if (value.size() != 16 || !Whole(value, plan_.indexCheck, 16)) {
+          return Fail(number, "indexCheck is not a number");
+        }
+        return BeginEntries();
+      case Stage::kEntries:
+        if (!Number(number, key, value, Reach::kIndex, &Entry(entry_))) return;
+        if (++entry_ == count_) ++next_;
+        return;
+    }
+  }
+
+  float& Entry(long d) {
+    return withHistory_ ? (*plan_.history)[static_cast<std::size_t>(d)] : dropped_;
+  }
+
+  // Without `withHistory` the index history is checked and dropped: enough
+  // to offer the save.
+  void BeginEntries() {
+    std::vector<float>& history = *plan_.history;
+    history.clear();
+    if (withHistory_) history.assign(static_cast<std::size_t>(count_), 0.0f);
+    const long indexed = *plan_.indexed;
+    if (indexed > 0 && !ReadIndexFile(indexed, *plan_.indexCheck)) return;
+    entry_ = indexed;
+    stage_ = Stage::kEntries;
+    if (entry_ == count_) ++next_;
+  }
+
+  // The index file's faults name no line of the save.
+  bool FailIndex(const std::string& why) {
+    if (failure_.empty()) failure_ = why;
+    return false;
+  }
+
+  // Takes the first `indexed` lines of the index file as they are read.
+  bool ReadIndexFile(long indexed, std::uint64_t indexCheck) {
+    const std::unique_ptr<RecordLineReader> index = openIndex_ ? openIndex_() : nullptr;
+    std::uint64_t hash = kChecksumStart;
+    long damaged = -1;  // the first damaged line; a short file is told first
+    long d = 0;
+    if (index != nullptr) {
+      index->ForEach([&](std::string_view text) {
+        hash = AddToChecksum(hash, text);
+        std::string_view value;
+        float entry = 0;
+        if (damaged < 0) {
+          if (ValueOf(text, {"index", static_cast<int>(d)}, &value) && FloatBits(value, &entry) &&
+              Reachable(entry, Reach::kIndex, Limits())) {
+            Entry(d) = entry;
+          } else {
+            damaged = d;
+          }
+        }
+        return ++d < indexed;
+      });
+    }
+    if (d < indexed) return FailIndex("the index file is missing or short");
+    if (damaged >= 0) {
+      return FailIndex("line " + std::to_string(damaged + 1) + " of the index file is damaged");
+    }
+    if (hash != indexCheck) return FailIndex("the index file does not match");
+    return true;
+  }
+
+  const SavePlan& plan_;
+  int version_;
+  bool withHistory_;
+  const IndexOpener& openIndex_;
+  SavedGame& read_;
+  std::string failure_;   // empty while every line so far was sound
+  std::size_t next_ = 0;  // the plan's next field
+  Stage stage_ = Stage::kCount;
+  long count_ = 0;  // entries of the history
+  long entry_ = 0;  // the next one the save holds
+  float dropped_ = 0;
+  std::optional<Reached> reached_;
+};
 
 // What the fields cannot say one by one: values that must agree. Empty when
 // they do.
@@ -371,12 +607,15 @@ std::string Disagreement(const GameState& s) {
   for (int i = 1; i <= kSlots; ++i) {
     const CompanySlot& c = s.slots[i];
     const std::string slot = "slot " + std::to_string(i);
+    // A slot takes 2 to 6 steps a day from its first company on, 0 before.
+    if (c.volatility == 1 || (c.active == 1 && c.volatility == 0)) {
+      return slot + " volatility out of range";
+    }
     if (c.active == 1) {
       if (c.sectorIndex == 0) return slot + " is listed without a sector";
       if (c.isUnitTrust != (c.sectorIndex == kUnitTrustSector ? 1 : 0)) {
         return slot + " isUnitTrust and sectorIndex disagree";
       }
-      if (c.price < 0 || c.dividend < 0) return slot + " price or dividend below 0";
     } else {
       // A closed slot paid out or wiped out every holding.
       for (int p = 1; p <= s.numPlayers; ++p) {
@@ -391,11 +630,26 @@ std::string Disagreement(const GameState& s) {
 }
 
 std::string FormatLine(int version) {
-  return kFormatName + std::to_string(version);
+  return std::string(kFormatName) + std::to_string(version);
 }
 
 std::string Shown(std::string_view text) {
   return std::string(text.substr(0, kMaxShownText)) + (text.size() > kMaxShownText ? "..." : "");
+}
+
+// Which format version the first line names; an error when it is none this
+// program reads.
+Status FormatOf(std::string_view first, int* version) {
+  if (first.substr(0, kFormatName.size()) != kFormatName) return Status::Error("not a saved game");
+  const std::string_view number = first.substr(kFormatName.size());
+  for (int known : {kFormatVersion, kOldFormatVersion}) {
+    if (number.size() == 1 && number[0] == '0' + known) {
+      *version = known;
+      return Status::OK();
+    }
+  }
+  return Status::Error("format version " + Shown(number) + ", not " +
+                       std::to_string(kFormatVersion));
 }
 
 }  // namespace
@@ -431,49 +685,60 @@ bool SavedGameLines(const Game& g, long indexed, std::uint64_t indexCheck,
   const std::size_t count = writer.lines.size() + 3;
   writer.lines.push_back("lines " + std::to_string(count));
   writer.lines.push_back("check " + HexText(Checksum(writer.lines, writer.lines.size()), 16));
-  writer.lines.push_back(kClosingLine);
+  writer.lines.emplace_back(kClosingLine);
   *lines = std::move(writer.lines);
   return true;
 }
 
 Status ReadSavedLines(RecordLineReader& file, const IndexOpener& openIndex, bool withHistory,
                       SavedGame* saved) {
-  SaveLines lines(file);
-  std::string first;
-  if (!lines.First(&first)) return Status::Error("the file is empty");
-  const std::string_view name = kFormatName;
-  if (std::string_view(first).substr(0, name.size()) != name) {
-    return Status::Error("not a saved game");
-  }
-  int version = 0;
-  if (first == FormatLine(kFormatVersion)) {
-    version = kFormatVersion;
-  } else if (first == FormatLine(kOldFormatVersion)) {
-    version = kOldFormatVersion;
-  } else {
-    return Status::Error("format version " + Shown(std::string_view(first).substr(name.size())) +
-                         ", not " + std::to_string(kFormatVersion));
-  }
-
-  // The fields are read as they come, but a fault among them is told only
-  // once the whole file is known to be as it was written.
-  SaveReader reader{lines, 1, version, withHistory, openIndex, {}, {}};
   SavedGame read;
   read.state = CreateGameState();
-  VisitFields(reader, read);
-  if (reader.failure.empty() && lines.AtField()) reader.Fail("one line too many");
-  lines.Finish();
+  SavePlan plan;
+  plan.fields.reserve(kPlannedFields);
+  VisitFields(plan, read);
+
+  // The fields are taken as the lines come, but a fault among them is told
+  // only once the whole file is known to be as it was written. A line is a
+  // field's once three more follow it: the last three are the line count,
+  // the checksum and the closing line, and no field is ever read from them.
+  // Only those four lines are held, so a save of any length costs the
+  // memory of a few lines; the checksum runs as the lines come.
+  std::array<std::string, 4> held;
+  std::size_t n = 0;  // lines read
+  // The checksum of the lines read but the last two, but the last, and all.
+  std::uint64_t hashes[3] = {kChecksumStart, kChecksumStart, kChecksumStart};
+  int version = 0;
+  Status format = Status::Error("the file is empty");
+  std::optional<SaveParser> parser;
+  file.ForEach([&](std::string_view line) {
+    if (n == 0) {
+      format = FormatOf(line, &version);
+      if (!format.ok()) return false;
+      parser.emplace(plan, version, withHistory, openIndex, read);
+    } else if (n >= 4) {
+      parser->Take(n - 3, held[(n - 3) % held.size()]);
+    }
+    held[n % held.size()].assign(line);
+    hashes[0] = hashes[1];
+    hashes[1] = hashes[2];
+    hashes[2] = AddToChecksum(hashes[2], line);
+    ++n;
+    return true;
+  });
+  if (!format.ok()) return format;
+  if (n >= 4) parser->End(n - 3);
   if (file.Cut()) return Status::Error("the file is bigger than any saved game");
-  const std::size_t n = lines.count();
-  if (n < 4 || lines.FromEnd(1) != kClosingLine) return Status::Error("the file is cut short");
-  if (lines.FromEnd(3) != "lines " + std::to_string(n)) {
-    return Status::Error("the line count is wrong");
-  }
-  if (lines.FromEnd(2) != "check " + HexText(lines.Checksum(), 16)) {
+  const auto fromEnd = [&](std::size_t k) -> const std::string& {
+    return held[(n - k) % held.size()];
+  };
+  if (n < 4 || fromEnd(1) != kClosingLine) return Status::Error("the file is cut short");
+  if (fromEnd(3) != "lines " + std::to_string(n)) return Status::Error("the line count is wrong");
+  if (fromEnd(2) != "check " + HexText(hashes[0], 16)) {
     return Status::Error("the checksum does not match");
   }
-  if (reader.failure.empty() && read.random.empty()) reader.Fail("no generator state");
-  if (!reader.failure.empty()) return Status::Error(reader.failure);
+  if (parser->failure().empty() && read.random.empty()) parser->Fail(n - 3, "no generator state");
+  if (!parser->failure().empty()) return Status::Error(parser->failure());
   if (std::string why = Disagreement(read.state); !why.empty()) return Status::Error(why);
   *saved = std::move(read);
   return Status::OK();

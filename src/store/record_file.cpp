@@ -195,7 +195,7 @@ std::vector<std::string> SplitRecordLines(std::string_view text, std::size_t max
 
 RecordLineReader::RecordLineReader(Store& store, const std::string& folder, const std::string& name,
                                    std::size_t maxBytes, std::size_t maxLines)
-    : maxBytes_(maxBytes), maxLines_(maxLines), splitter_(maxLines, &keep_) {
+    : maxBytes_(maxBytes), splitter_(maxLines, &keep_) {
   // Only a plain file is read: a folder, a pipe or a device in its place
   // reads as a missing file instead of blocking or never ending.
   status_ = store.OpenForReading(FolderFile(folder, name), &file_);
@@ -270,6 +270,17 @@ std::string_view RecordText(std::string_view line) {
   return line.substr(start, kMaxLineLength);
 }
 
+namespace {
+
+// A number that is not finite is written as 0, which is what any reader
+// makes of it: no table or book ever holds an infinity that no later game
+// could beat.
+float WrittenNumber(float value) {
+  return std::isfinite(value) ? value : 0;
+}
+
+}  // namespace
+
 float RecordNumber(std::string_view line) {
   // A number beyond the float range is damage; kept, it would be written as
   // a text that no longer reads back as a number.
@@ -278,7 +289,7 @@ float RecordNumber(std::string_view line) {
 }
 
 std::string RecordNumberLine(float value) {
-  std::string line = NumberText(value);
+  std::string line = NumberText(WrittenNumber(value));
   line += ' ';
   return line;
 }
@@ -291,7 +302,7 @@ void AppendRecordLine(std::string& text, std::string_view line) {
 void AppendRecordNumberLine(std::string& text, float value) {
   // The number text form is ASCII: nothing to convert.
   char number[kNumberTextBytes];
-  const std::size_t length = NumberTextChars(value, number);
+  const std::size_t length = NumberTextChars(WrittenNumber(value), number);
   text.append(number, length).append(" \r\n", 3);
 }
 

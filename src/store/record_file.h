@@ -95,7 +95,6 @@ class RecordLineReader {
   std::unique_ptr<ReadableFile> file_;  // null: the text is read
   std::string_view text_;
   std::size_t maxBytes_;
-  std::size_t maxLines_ = kAllLines;
   std::size_t read_ = 0;
   bool ended_ = false;
   bool cut_ = false;

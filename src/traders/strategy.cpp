@@ -85,22 +85,23 @@ TradePlan ComputerTrade(const FloorView& floor, int seat, RandomSource& own) {
   const float shares = static_cast<float>(std::floor(double(floor.cash) / slots[pick].price));
   if (shares >= 1) return TradePlan{TradeKind::kBuy, pick, shares};
 
-  // Before the dividend day, out of the worst yield into a clearly better
-  // one: sold today, bought tomorrow, held on the dividend day.
+  // Before the dividend day, out of a poor yield into a clearly better one:
+  // sold today, bought tomorrow, held on the dividend day. Of several, the
+  // one whose money gains the most.
   if (dividendDay) return TradePlan{};
   int worst = 0;
-  float worstYield = 0;
+  double worstGain = 0;
   for (int c = 1; c <= kFloorSlots; ++c) {
     if (!slots[c].listed || held[c] <= 0 || c == best) continue;
     const float yield = BuyBackComing(slots[c]) ? 0 : SlotYield(slots[c]);
-    if (worst == 0 || yield < worstYield) {
+    const float gap = SlotYield(slots[best]) - yield;
+    const double gain = double(gap) * held[c] * slots[c].price;
+    if (gap > kSwapGain && gain > worstGain) {
       worst = c;
-      worstYield = yield;
+      worstGain = gain;
     }
   }
-  if (worst != 0 && SlotYield(slots[best]) - worstYield > kSwapGain) {
-    return SellAll(floor, seat, worst);
-  }
+  if (worst != 0) return SellAll(floor, seat, worst);
   return TradePlan{};
 }
 

@@ -33,9 +33,10 @@ using TradeChooser = std::function<TradePlan(const FloorView& floor, int seat, R
 //   coming: over 95p with a dividend under 1.1p), or of one as good that is
 //   held less (of several held alike, one at random: on the first day,
 //   when every company stands alike, each computer takes its own);
-// - otherwise, before the dividend day, the holding with the worst yield
-//   (a coming buy-back counts as none) is sold when the best safe yield is
-//   better, so that the cash is in it by the dividend day;
+// - otherwise, before the dividend day, a holding whose yield is clearly
+//   below the best safe one (a coming buy-back counts as none) is sold, the
+//   one whose money gains the most, so that the cash is in the best by the
+//   dividend day;
 // - otherwise it passes.
 TradePlan ComputerTrade(const FloorView& floor, int seat, RandomSource& own);
 

@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "console/devices.h"
+#include "core/builtin_data.h"
 #include "flow/saved_game.h"
 
 namespace tickerhouse {
@@ -22,6 +23,14 @@ float Odd(int i) {
   return kOddFloats[i % std::size(kOddFloats)] * (i % 3 == 2 ? -1.0f : 1.0f);
 }
 
+// An odd value brought within what a game can reach: its size below `most`
+// (its bits kept when it is already), its sign kept only where `signed`.
+float OddWithin(int i, float most, bool keepSign = false) {
+  const float odd = Odd(i);
+  const float size = std::fmod(std::fabs(odd), most);
+  return keepSign ? std::copysign(size, odd) : size;
+}
+
 // Names with everything a line-based format may trip on.
 const char* const kOddNames[] = {"Ann, Bob & Co",
                                  "\234100 Club",  // \234 is the pound sign, code 156
@@ -34,16 +43,17 @@ std::string OddName(int i) {
   return kOddNames[i % std::size(kOddNames)] + std::to_string(i % 7);
 }
 
-// Every field of the state set to something awkward, a 600-day history.
+// Every field of the state set to something awkward that a game of 600 days
+// can still reach (a save refuses the rest), a 600-day history.
 void FillAwkward(GameState& s) {
   s.day = 599;
   s.daysToDividend = 0;
   s.quitRequested = 0;
   s.askedLastRound = 1;
   s.numPlayers = 6;
-  s.surnameCount = 333;
-  s.version = 0.1f;
-  s.creditYear = -0.0f;
+  s.surnameCount = static_cast<int>(kSurnames.size());
+  s.version = kVersion;
+  s.creditYear = kCreditYear;
   s.titleText = "Title, with \x9C";
   s.creditText = "TH-412-WORKS";
   int k = 0;
@@ -52,23 +62,23 @@ void FillAwkward(GameState& s) {
     c.active = i == 0 || i % 2 == 1;
     c.companyName = OddName(k++) + " Oil Company";
     c.sectorIndex = i == 7 ? kUnitTrustSector : i % 10;
-    c.price = std::fabs(Odd(k++));
-    c.dividend = std::fabs(Odd(k++));
-    c.dividendTrend = -Odd(k++);
-    c.volatility = i % 7;
+    c.price = OddWithin(k++, 30000);
+    c.dividend = OddWithin(k++, 2000);
+    c.dividendTrend = -OddWithin(k++, 1900, true);
+    c.volatility = i == 0 ? 0 : 2 + i % 5;
     c.overvaluedStreak = i * 3;
     c.isUnitTrust = i == 7 || i == 4;
-    c.yieldPercent = Odd(k++);
-    c.indexWeight = Odd(k++);
-    c.sharesOutstanding = Odd(k++);
+    c.yieldPercent = OddWithin(k++, 30000);
+    c.indexWeight = std::fabs(Odd(k++));
+    c.sharesOutstanding = std::fabs(Odd(k++));
   }
   for (int p = 0; p <= kMaxPlayers; ++p) {
     Player& pl = s.players[p];
     pl.playerName = OddName(k++);
     pl.money = 16777216.0f + 4 * p;
-    pl.periodDividend = Odd(k++);
-    pl.finalWorth = Odd(k++);
-    pl.totalShares = Odd(k++);
+    pl.periodDividend = std::fabs(Odd(k++));
+    pl.finalWorth = std::fabs(Odd(k++));
+    pl.totalShares = std::fabs(Odd(k++));
   }
   for (int i = 0; i <= kSlots; ++i) {
     // A closed slot is held by no player.
@@ -81,7 +91,9 @@ void FillAwkward(GameState& s) {
     s.sectors[i].sectorColour = (i * 5) % 32;
   }
   s.indexHistory.clear();
-  for (int d = 0; d < 600; ++d) s.indexHistory.push_back(d % 5 == 0 ? Odd(d) : 5000.0f + d * 0.1f);
+  for (int d = 0; d < 600; ++d) {
+    s.indexHistory.push_back(d % 5 == 0 ? OddWithin(d, 1e6f) : 5000.0f + d * 0.1f);
+  }
   for (int i = 0; i <= kSurnameEntries; ++i) s.surnames[i] = OddName(k++);
   for (int i = 0; i <= kStatsSlots; ++i) {
     s.stats.slot[i].holder = OddName(k++) + " 06-15-2026";
@@ -110,9 +122,10 @@ void SaveFolderTest::MakeSmallGame(TestGame& t) {
   t.game.dataDir = folder.path;
   t.game.seed = 7;
   t.state().numPlayers = 2;
+  t.state().surnameCount = static_cast<int>(kSurnames.size());
   t.state().players[1] = {"Ann", 10000, 0, 0, 0};
   t.state().players[2] = {"Bob, Jr", 10000, 0, 0, 0};
-  t.state().slots[1] = {1, "Abel Oil Company", 3, 120, 2.4f, 0.1f, 4, 0, 0, 0, 0, 0};
+  t.state().slots[1] = {1, "Abel Oil Company", 3, 120, 2.4f, 0, 4, 0, 0, 0, 0, 0};
   t.state().holdings[1][1] = 2.5f;
   t.state().daysToDividend = 3;
 }

@@ -1,19 +1,16 @@
 // How strong the computer trader is: seeded games of one computer alone,
-// played to day 56 in memory with no delays (the game's own screens, as
+// played to day 56 in memory (on the in-memory store) with no delays (the game's own screens, as
 // plain mode plays them), beside three baselines on the same seeds.
 //   traders_strength [GAMES] [FIRST_SEED]
 // Prints each way's profit per day, how often the computer beats each
 // baseline (a strictly higher profit per day on the same seed), how often a
 // holding was lost to a company's failure, and the time per game.
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
-#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -23,6 +20,7 @@
 #include "flow/game_in_play.h"
 #include "flow/play.h"
 #include "records/end_of_game.h"
+#include "store/memory_store.h"
 #include "traders/floor_view.h"
 #include "traders/strategy.h"
 #include "traders/trader_keyboard.h"
@@ -85,12 +83,16 @@ struct Result {
   double seconds = 0;
 };
 
-Result PlayOne(std::uint32_t seed, const TradeChooser& choose, const std::string& folder) {
+Result PlayOne(std::uint32_t seed, const TradeChooser& choose) {
   const auto start = std::chrono::steady_clock::now();
   CountKeyboard person;
   StillClock clock;
   FixedCalendar calendar;
   UnsavedRandom random(seed);
+  // Nothing is written (the generator has no saved state, and a game of
+  // computers only enters no record file); the store is in memory all the
+  // same. It outlives the game, whose locks it holds.
+  MemoryStore store;
   GameInPlay g;
   TraderKeyboard traders(person, clock, g.seed, 1, true, choose);
   FailureWatch watch;
@@ -100,7 +102,7 @@ Result PlayOne(std::uint32_t seed, const TradeChooser& choose, const std::string
   g.console.random = &random;
   g.console.noDelay = true;
   g.console.displays = {&traders, &watch};
-  g.dataDir = folder;
+  g.store = &store;
   g.computerSeats = 1;
   std::ostringstream err;
   const GameOutcome outcome = PlayGame(g, seed, ResumeChoice::kNew, err);
@@ -169,9 +171,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: traders_strength [GAMES] [FIRST_SEED]\n");
     return 2;
   }
-  const std::filesystem::path folder =
-      std::filesystem::temp_directory_path() / ("traders_strength." + std::to_string(getpid()));
-  std::filesystem::create_directories(folder);
 
   const char* names[] = {"computer", "pass", "best yield", "random"};
   std::vector<float> perDay[4];
@@ -181,13 +180,12 @@ int main(int argc, char** argv) {
     const std::uint32_t seed = first + static_cast<std::uint32_t>(n);
     const TradeChooser ways[4] = {ComputerTrade, PassEveryDay, BuyBestYield, RandomTrade};
     for (int w = 0; w < 4; ++w) {
-      const Result r = PlayOne(seed, ways[w], folder.string());
+      const Result r = PlayOne(seed, ways[w]);
       perDay[w].push_back(r.perDay);
       lost[w].push_back(r.lost);
       if (w == 0) seconds += r.seconds;
     }
   }
-  std::filesystem::remove_all(folder);
 
   std::printf("%d games of one computer alone to day 56, seeds %u to %u\n\n", games, first,
               first + static_cast<std::uint32_t>(games - 1));
