@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "flow/game_end.h"
 #include "flow/save_format.h"
 #include "flow/saved_game.h"
 #include "records/end_of_game.h"
@@ -246,7 +247,8 @@ TEST(RecordNumbers, GameWhoseWorthOverflowsWritesNoInfinity) {
   s.holdings[2][1] = FLT_MAX;
   ShowResults(t.game);
   ASSERT_TRUE(std::isinf(s.players[1].finalWorth));
-  ASSERT_TRUE(WriteRecords(t.game).ok());
+  WriteGameRecords(t.game);
+  ASSERT_TRUE(t.game.records.status.ok()) << t.game.records.status.reason();
 
   ASSERT_EQ(folder.Names(), (std::vector<std::string>{kStatsFile, kOverallTableFile}));
   const std::vector<std::string> numbers = NumberLines(folder);
