@@ -156,7 +156,7 @@ void BM_MarketDay(benchmark::State& state) {
 BENCHMARK(BM_MarketDay);
 
 // The bare draws of the same days, made as the days make them: the same
-// calls (single draws, the drift's run) with the same ranges, in order, on
+// calls (single units, single draws, any run of draws) with the same ranges, in order, on
 // the same generator through the same console, one recorded day an
 // iteration. Nothing else is done with them.
 void BM_DrawsOfADay(benchmark::State& state) {

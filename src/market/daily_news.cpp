@@ -26,7 +26,7 @@ constexpr float kWeakDividend = 1.1f;
 constexpr float kLowDividend = 0.4f;
 constexpr int kBuyBackStreak = 6;
 // One in the formation odds founds a company in a free slot: 14 in a thin
-// market, 16 from kCrowdedMarket listed on, and 2 when a single one is left.
+// market, 16 from kCrowdedMarket listed on, and 2 when a single one is listed.
 // Else one in kTrustOdds founds a unit trust.
 constexpr int kFormationOdds = 14;
 constexpr int kCrowdedFormationOdds = 16;

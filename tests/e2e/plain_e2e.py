@@ -296,10 +296,12 @@ def fault_unwritable(binary, workdir, shim):
         check(snaps[-1].kind() == "finish", "a disk that fills: the game did not go on")
         with open(os.path.join(folder, "stdout"), encoding="utf-8") as f:
             out = f.read()
+        # The result cannot even be fixed: that one file is named, and
+        # nothing more is tried (the rest of the message wraps to the next row).
+        result = os.path.join(full, "TICKR4.SAV.result")
+        check(re.search(r"Could not save %s: No space" % re.escape(result), out),
+              "a disk that fills: no message for the result file")
         for name in ("TICKR4.TXT", "TICKR4.TK4"):
-            # (the rest of the message wraps to the next row)
-            check(re.search(r"Could not save %s: No space" % re.escape(os.path.join(full, name)),
-                            out), "a disk that fills: no message for %s" % name)
             with open(os.path.join(full, name), "rb") as f:
                 check(f.read() == b"old\r\n", "a disk that fills: %s changed" % name)
         left = sorted(set(os.listdir(full)) - {"filler", "TICKR4.TXT", "TICKR4.TK4",
