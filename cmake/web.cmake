@@ -50,6 +50,11 @@ target_link_options(tickerhouse PRIVATE ${web_link_options}
   -sMODULARIZE=1
   -sEXPORT_NAME=Tickerhouse
   -lidbfs.js
+  # The loader reads only what page.js gives it, needs no eval, and finds
+  # TextDecoder in every browser that runs WebAssembly: a smaller script.
+  "-sINCOMING_MODULE_JS_API=[arguments,preRun,print,printErr,onRuntimeInitialized,onExit,onAbort,instantiateWasm]"
+  -sTEXTDECODER=2
+  -sDYNAMIC_EXECUTION=0
   "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/pre.js"
   "SHELL:--js-library ${CMAKE_SOURCE_DIR}/web/page_library.js")
 set_target_properties(tickerhouse PROPERTIES

@@ -257,20 +257,31 @@ void EnterGameResult(GameInPlay& g) {
   g.save.lock.Release();
 }
 
-void EnterPendingResults(GameInPlay& g, std::ostream& err) {
-  Store& store = *g.store;
+namespace {
+
+// The save names whose results stand in the folder, and whether a journal
+// does.
+std::vector<std::string> PendingSaves(Store& store, const std::string& folder, bool* journal) {
   std::vector<std::string> names;
-  static_cast<void>(store.List(g.dataDir, &names));  // a folder that cannot be listed has none
-  bool journal = false;
+  static_cast<void>(store.List(folder, &names));  // a folder that cannot be listed has none
   std::vector<std::string> saves;
   const std::string suffix = kResultSuffix;
   for (const std::string& name : names) {
-    if (name == kJournalFile) journal = true;
+    if (name == kJournalFile) *journal = true;
     if (name.size() > suffix.size() &&
         name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0) {
       saves.push_back(name.substr(0, name.size() - suffix.size()));
     }
   }
+  return saves;
+}
+
+}  // namespace
+
+void EnterPendingResults(GameInPlay& g, std::ostream& err) {
+  Store& store = *g.store;
+  bool journal = false;
+  std::vector<std::string> saves = PendingSaves(store, g.dataDir, &journal);
   const std::string folder = g.dataDir.empty() ? "." : g.dataDir;
   if (!journal && saves.empty()) {
     RemoveDeadTemporaries(store, g.dataDir);
@@ -290,8 +301,10 @@ void EnterPendingResults(GameInPlay& g, std::ostream& err) {
     err << "tickerhouse: " << finished.reason() << "; the results still to be entered stay\n";
     return;
   }
-  // Once the journal is finished, no temporary of a dead game is wanted.
+  // Once the journal is finished, no temporary of a dead game is wanted,
+  // and the results that stand are the ones still to be entered.
   RemoveDeadTemporaries(store, g.dataDir);
+  saves = PendingSaves(store, g.dataDir, &journal);
   for (const std::string& save : saves) {
     // Held by its game, which is still in its results: that game enters it.
     HeldLock held;
