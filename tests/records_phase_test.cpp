@@ -283,7 +283,10 @@ TEST(RecordsPhase, ATableWhoseRenameFailsIsEnteredOnceByTheNextStart) {
       << ScreenText(t.con().screen);
   store.fault = nullptr;
   store.processId += 1;
-  Start(store, "d");
+  // Finishing the committed change is entering the result: said as such.
+  Status pending;
+  EXPECT_EQ(Start(store, "d", &pending), kEntered);
+  EXPECT_TRUE(pending.ok());
   EXPECT_EQ(TimesInTable(store, "d", "Ann"), 1);
   EXPECT_EQ(PlayersCounted(store, "d"), 4);
   EXPECT_EQ(Files(store), (Names{"d/TICKR4.TK4", "d/TICKR4.TXT"}));
