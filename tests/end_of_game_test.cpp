@@ -251,6 +251,18 @@ struct ReadOnlyFolder : FaultyStore {
   }
 };
 
+// Fails to create the temporaries of the record files alone: the result
+// can be kept, the records cannot be written.
+struct RecordFilesRefused : FaultyStore {
+  RecordFilesRefused() {
+    fault = [](std::string_view op, const std::string& path) {
+      const bool record =
+          path.find(".result") == std::string::npos && path.find("TICKR4.SAV") == std::string::npos;
+      return op == "create" && record ? Status::Error(std::strerror(EACCES)) : Status::OK();
+    };
+  }
+};
+
 TEST(EndOfGame, FolderThatCannotBeWrittenKeepsTheOldFilesAndGoesOn) {
   Ending e;
   const std::string table = CrLf({"Old Timer", " 2.5 ", " 1999 ", " 40 "});
@@ -272,20 +284,45 @@ TEST(EndOfGame, FolderThatCannotBeWrittenKeepsTheOldFilesAndGoesOn) {
   EXPECT_EQ(GetBytes(e.Path("TICKR4.TK4")), book);
   EXPECT_EQ(e.dir.Names(), (Names{"TICKR4.TK4", "TICKR4.TXT", "TICKR428.TXT"}));
 
+  // Not even the result could be kept: that is said, and nothing more is
+  // tried.
   const std::string results = e.Text(0);
   const std::string reason = std::strerror(EACCES);
-  for (const char* name : {"TICKR4.TXT", "TICKR4.TK4", "TICKR428.TXT"}) {
-    EXPECT_NE(results.find("Could not save " + e.Path(name) + ": " + reason), std::string::npos)
-        << name;
-  }
+  EXPECT_NE(results.find("Could not save " + e.Path("TICKR4.SAV.result") + ": " + reason),
+            std::string::npos)
+      << results;
+  EXPECT_EQ(results.find("TICKR4.TXT"), std::string::npos) << results;
   // What can be read is shown: the old table.
   EXPECT_NE(e.Text(1).find(" 1 . Old Timer"), std::string::npos);
   EXPECT_NE(e.Text(2).find(" 1 . Old Timer"), std::string::npos);
 }
 
+TEST(EndOfGame, EachRecordFileThatCannotBeWrittenIsNamedAndTheResultStaysPending) {
+  Ending e;
+  const std::string table = CrLf({"Old Timer", " 2.5 ", " 1999 ", " 40 "});
+  PutBytes(e.Path("TICKR4.TXT"), table);
+  RecordFilesRefused ops;
+  e.t.game.store = &ops;
+  e.AddPlayer("Ann", 12346);
+  e.t.state().day = 28;
+  e.Answers(4);
+  EndOfGame(e.t.game);
+
+  EXPECT_EQ(e.t.game.records.status.reason(), std::strerror(EACCES));
+  const std::string results = e.Text(0);
+  for (const char* name : {"TICKR4.TXT", "TICKR4.TK4", "TICKR428.TXT"}) {
+    EXPECT_NE(results.find("Could not save " + e.Path(name) + ": " + std::strerror(EACCES)),
+              std::string::npos)
+        << name;
+  }
+  // Nothing was entered; the result waits for the next start.
+  EXPECT_EQ(GetBytes(e.Path("TICKR4.TXT")), table);
+  EXPECT_EQ(e.dir.Names(), (Names{"TICKR4.SAV.result", "TICKR4.TXT"}));
+}
+
 TEST(EndOfGame, SaveFailureMessageIsLightRed) {
   Ending e;
-  ReadOnlyFolder ops;
+  RecordFilesRefused ops;
   e.t.game.store = &ops;
   e.AddPlayer("Ann", 12346);
   e.t.state().day = 12;
@@ -310,8 +347,9 @@ TEST(EndOfGame, InputThatEndsAfterTheRecordsKeepsThemAll) {
   EXPECT_EQ(FileLines(e.Path("TICKR4.TK4")).size(), 40u);
 }
 
-// The save goes in the records phase, with the files: from then on the game
-// is never offered again, whatever happens to the views that follow.
+// The save goes when the result is fixed, and the result with the files:
+// from then on the game is never offered again, whatever happens to the
+// views that follow, and its name is free.
 TEST(EndOfGame, TheSaveGoesWithTheRecords) {
   Ending e;
   e.AddPlayer("Ann", 12346);
@@ -320,7 +358,7 @@ TEST(EndOfGame, TheSaveGoesWithTheRecords) {
   ASSERT_EQ(e.dir.Names(), (Names{"TICKR4.SAV", "TICKR4.SAV.lock"}));
   EXPECT_THROW(EndOfGame(e.t.game), InputEnded);
   EXPECT_TRUE(e.t.game.records.over);
-  EXPECT_EQ(e.dir.Names(), (Names{"TICKR4.SAV.lock", "TICKR4.TK4", "TICKR4.TXT"}));
+  EXPECT_EQ(e.dir.Names(), (Names{"TICKR4.TK4", "TICKR4.TXT"}));
 }
 
 }  // namespace

@@ -20,9 +20,11 @@ TEST(ExitStatus, EveryOutcomeHasItsStatus) {
       {Ending::kFinished, true, 4},
       {Ending::kEndedInViews, false, 0},
       {Ending::kEndedInViews, true, 4},
-      // Abandoned before the records phase: no record file was touched.
+      // Abandoned before the records phase: this game touched no record file.
       {Ending::kAbandoned, false, 1},
-      {Ending::kAbandoned, true, 1},
+      // ...but a result another game left, which the start could not enter,
+      // is kept pending and said.
+      {Ending::kAbandoned, true, 4},
       {Ending::kDisplayFailed, false, 3},
       // A record lost outweighs a screen log lost.
       {Ending::kDisplayFailed, true, 4},

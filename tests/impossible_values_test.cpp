@@ -10,12 +10,17 @@
 #include <cstdint>
 #include <cstdio>
 #include <limits>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "console/input.h"
+#include "flow/day_loop.h"
+#include "flow/game_end.h"
 #include "flow/save_format.h"
 #include "flow/saved_game.h"
+#include "flow/start_up.h"
 #include "records/end_of_game.h"
 #include "records/high_scores.h"
 #include "records/stats_book.h"
@@ -135,6 +140,30 @@ TEST_P(HostileSave, IsKeptAsDamaged) {
   ExpectKeptAside(save, c.named ? "line " + std::to_string(at) + ": " + c.reason : c.reason);
 }
 
+// Every number of the game itself, one at a time, at 3.4e38: each is refused.
+// Only the statistics book and the high score table, which came from their
+// files, may hold any finite number.
+TEST_F(ImpossibleSave, NoNumberOfTheGameTakes3e38) {
+  const std::string good = Day12Save();
+  const std::vector<std::string> lines = CrLfLines(good);
+  int tried = 0;
+  for (const std::string& line : lines) {
+    const std::size_t blank = line.rfind(' ');
+    const std::string value = line.substr(blank + 1);
+    const bool number =
+        value.size() == 8 && value.find_first_not_of("0123456789abcdef") == std::string::npos;
+    if (!number || line.rfind("stat ", 0) == 0 || line.rfind("highScore ", 0) == 0) continue;
+    const std::string key = line.substr(0, blank);
+    std::size_t at = 0;
+    TestGame t(true, 7);
+    const Status read = ParseSavedGame(Edited(good, key + " ", key + " 7f7fffff", &at), t.game);
+    EXPECT_EQ(read.reason(), "line " + std::to_string(at) + ": " + key + " out of range");
+    ++tried;
+  }
+  // The version and year, 6 a slot, 4 a player, the holdings, 13 days' index.
+  EXPECT_EQ(tried, 2 + 9 * 6 + 7 * 4 + 9 * 7 + 13);
+}
+
 // 624 words and the count used, every word 0: a generator that gives 0 for ever.
 std::string ZeroGenerator() {
   std::string line = "random";
@@ -217,6 +246,95 @@ TEST_F(ImpossibleSave, LongGameKeepsAnyFiniteMoney) {
       << day31.reason();
 }
 
+// One player who trades as hard as the rules let: every day all the cash
+// goes into the cheapest listed share, and the next day all of it is sold
+// again. At each turn the save just written must read back: the bounds never
+// refuse a game that was played.
+class AllIn : public PromptKeyboard {
+ public:
+  TestGame* t = nullptr;
+  std::string save;
+  int days = 0;
+  int saves = 0;
+  int trades = 0;  // buys and sales made
+
+ protected:
+  std::optional<std::string> Answer(const std::string& prompt) override {
+    const GameState& s = t->state();
+    const auto asks = [&prompt](const char* what) {
+      return prompt.find(what) != std::string::npos;
+    };
+    const bool again = prompt == last_;
+    last_ = prompt;
+    if (asks("How many players")) return std::string("1");
+    if (asks("Name")) return std::string("Ann");
+    if (asks("Yes (Y) or No (N)")) {
+      if (s.day >= days) return std::nullopt;
+      return std::string("N");
+    }
+    if (asks("Trade in which shares")) {
+      ExpectSaveReadsBack(s.day);
+      held_ = 0;
+      for (int c = 1; c <= kSlots; ++c) {
+        if (s.holdings[c][1] > 0) held_ = c;
+      }
+      if (held_ != 0) return std::to_string(held_);
+      int cheapest = 0;
+      for (int c = 1; c <= kSlots; ++c) {
+        if (s.slots[c].active == 1 && (cheapest == 0 || s.slots[c].price < s.slots[cheapest].price))
+          cheapest = c;
+      }
+      chosen_ = cheapest;
+      return std::to_string(cheapest);
+    }
+    if (asks("Buy how many")) {
+      if (again || held_ != 0) return std::string("0");
+      const double afford = std::floor(double(s.players[1].money) / s.slots[chosen_].price);
+      ++trades;
+      return std::to_string(static_cast<long long>(afford));
+    }
+    if (asks("Sell how many")) {
+      if (again) return std::string("0");
+      ++trades;
+      return std::to_string(static_cast<long long>(s.holdings[held_][1]));
+    }
+    return std::string();
+  }
+
+ private:
+  void ExpectSaveReadsBack(int day) {
+    TestGame u(true, 1);
+    const std::string index = GetBytes(save + ".idx");
+    const Status read = ParseSavedGame(GetBytes(save), u.game, index);
+    EXPECT_TRUE(read.ok()) << "day " << day << ": " << read.reason();
+    ++saves;
+  }
+  std::string last_;
+  int held_ = 0;
+  int chosen_ = 0;
+};
+
+TEST_F(ImpossibleSave, EverySaveOfAGameTradedAllInReadsBack) {
+  TestGame t(true, 7);
+  AllIn keys;
+  keys.con = &t.con();
+  keys.t = &t;
+  keys.save = folder.File("TICKR4.SAV");
+  keys.days = 300;
+  t.game.dataDir = folder.path;
+  t.con().keyboard = &keys;
+  t.con().noDelay = true;
+  try {
+    StartUp(t.game, 7);
+    DayLoop(t.game);
+  } catch (const InputEnded&) {
+  }
+  // The day the stop question ended the input on; a save was read each day.
+  EXPECT_GE(t.state().day, 300);
+  EXPECT_EQ(keys.saves, t.state().day);
+  EXPECT_GT(keys.trades, 250);
+}
+
 // Every number line of the record files in the folder.
 std::vector<std::string> NumberLines(const TempFolder& folder) {
   std::vector<std::string> numbers;
@@ -246,7 +364,8 @@ TEST(RecordNumbers, GameWhoseWorthOverflowsWritesNoInfinity) {
   s.holdings[2][1] = FLT_MAX;
   ShowResults(t.game);
   ASSERT_TRUE(std::isinf(s.players[1].finalWorth));
-  ASSERT_TRUE(WriteRecords(t.game).ok());
+  WriteGameRecords(t.game);
+  ASSERT_TRUE(t.game.records.status.ok()) << t.game.records.status.reason();
 
   ASSERT_EQ(folder.Names(), (std::vector<std::string>{kStatsFile, kOverallTableFile}));
   const std::vector<std::string> numbers = NumberLines(folder);

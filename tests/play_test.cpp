@@ -27,7 +27,7 @@ TEST(PlayGame, TheEndOfInputDecidesTheStatus) {
   const EndCase cases[] = {
       {false, false, Ending::kAbandoned, 1,
        "tickerhouse: input ended; game abandoned, records unchanged\n"},
-      {false, true, Ending::kAbandoned, 1,
+      {false, true, Ending::kAbandoned, 4,
        "tickerhouse: input ended; game abandoned, records unchanged\n"},
       {true, false, Ending::kEndedInViews, 0, ""},  // the records stand: only views were left
       {true, true, Ending::kEndedInViews, 4, ""},

@@ -67,7 +67,6 @@ int Run(int argc, char** argv) {
     std::fputs(DataFolderMessage(o, folder.reason()).c_str(), stderr);
     return kStatusUsage;
   }
-  RemoveDeadTemporaries(store, o.dataDir);
 
 #ifdef __EMSCRIPTEN__
   WebClock clock;

@@ -11,9 +11,9 @@ struct GameInPlay;
 // nothing; g.records says how far it got.
 void EndOfGame(GameInPlay& g);
 
-// Writes the game's record files under the folder's lock, with the ending
-// signals held, and removes the game's save with them: a game is never both
-// in the records and still to be continued. Sets g.records.
+// Enters the game's result into the record files (records_phase), the
+// save and the result file removed with them: a game is never both in the
+// records and still to be continued. Sets g.records.
 void WriteGameRecords(GameInPlay& g);
 
 }  // namespace tickerhouse

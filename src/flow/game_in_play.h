@@ -35,6 +35,13 @@ struct RecordsPhase {
   bool over = false;
   // OK, or the first record file that could not be saved.
   Status status;
+  // The game's result stands in its result file, to be entered exactly once
+  // (by this records phase or by the next start in the folder).
+  bool resultFixed = false;
+  // What entering the results that other games left pending came to at the
+  // start, and how many were entered.
+  Status pending;
+  int pendingEntered = 0;
 };
 
 // A Game with more: every rule routine takes it as the Game it is, and only
@@ -45,6 +52,9 @@ struct GameInPlay : Game {
   // How many of the last seats computer traders play (--computers). The
   // tables are people's: a game of computers only enters no record file.
   int computerSeats = 0;
+  // How long the records phase waits for another game's records to be
+  // written before it keeps the result for the next start.
+  double recordsLockSeconds = 30;
 };
 
 }  // namespace tickerhouse

@@ -4,6 +4,7 @@
 #include "flow/day_loop.h"
 #include "flow/game_in_play.h"
 #include "flow/pages.h"
+#include "flow/records_phase.h"
 #include "flow/start_up.h"
 
 namespace tickerhouse {
@@ -26,6 +27,9 @@ GameOutcome PlayGame(GameInPlay& g, std::uint32_t seed, ResumeChoice choice, std
   const PagesOffered offered(g);
   Ending ending = Ending::kFinished;
   try {
+    // What games before this one left to enter comes first, whatever this
+    // one becomes.
+    EnterPendingResults(g, err);
     if (OfferSavedGame(g, choice)) {
       DayLoop(g, true);
     } else {
@@ -46,12 +50,15 @@ GameOutcome PlayGame(GameInPlay& g, std::uint32_t seed, ResumeChoice choice, std
     if (g.records.over) {
       ending = Ending::kEndedInViews;
     } else {
-      err << "tickerhouse: input ended; game abandoned, records unchanged\n";
+      // Results entered at the start changed the records already.
+      err << (g.records.pendingEntered > 0 ? "tickerhouse: input ended; game abandoned\n"
+                                           : "tickerhouse: input ended; game abandoned, records "
+                                             "unchanged\n");
       err.flush();
       ending = Ending::kAbandoned;
     }
   }
-  return GameOutcome{ending, g.records.status};
+  return GameOutcome{ending, g.records.status.ok() ? g.records.pending : g.records.status};
 }
 
 }  // namespace tickerhouse

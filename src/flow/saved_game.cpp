@@ -32,8 +32,6 @@ namespace tickerhouse {
 namespace {
 
 constexpr const char* kBadSuffix = ".bad";
-constexpr const char* kIndexSuffix = ".idx";
-constexpr const char* kLockSuffix = ".lock";
 // Index entries the save holds itself before they move to the index file: a
 // game shorter than this never makes one.
 constexpr long kInlineIndexEntries = 256;
@@ -43,10 +41,6 @@ constexpr int kMaxSaves = 99;
 constexpr int kMaxListed = 18;
 // The kept copies of damaged saves of one name.
 constexpr int kMaxBadCopies = 99;
-
-// A save's lock is taken at once or not at all, never through a link, and
-// goes with the file.
-constexpr LockOptions kSaveLock{.wait = false, .followLinks = false, .removeAfter = true};
 
 bool Exists(Game& g, const std::string& path) {
   FileInfo info;
@@ -168,9 +162,15 @@ void ClaimFreeName(GameInPlay& g) {
       TakeName(g, kSavedGameFile, HeldLock{}, false);
       return;
     }
+    // Taken too: anything under the name (a pipe, a device, a link), a
+    // result still to be entered, an index file that is not a regular file.
     if (Exists(g, FolderFile(g.dataDir, name))) continue;
+    if (Exists(g, FolderFile(g.dataDir, name + kResultSuffix))) continue;
+    FileInfo index;
+    const std::string indexPath = FolderFile(g.dataDir, name + kIndexSuffix);
+    if (g.store->Info(indexPath, false, &index).ok() && index.kind != FileKind::kRegular) continue;
     // An index file without its save is a leftover (most often there is none).
-    static_cast<void>(g.store->Remove(FolderFile(g.dataDir, name + kIndexSuffix)));
+    static_cast<void>(g.store->Remove(indexPath));
     TakeName(g, name, std::move(lock), false);
     return;
   }
@@ -200,6 +200,8 @@ std::vector<Offer> UnheldSaves(Game& g) {
       continue;
     // Its game may have ended, and removed it, since the folder was listed.
     if (!Exists(g, path)) continue;
+    // A game standing at its results is entered, never continued.
+    if (Exists(g, FolderFile(g.dataDir, offer.name + kResultSuffix))) continue;
     // Its day and names are enough to offer it; the whole is read once it
     // is chosen.
     if (const Status read = ReadSave(g, offer.name, false, &offer.saved); !read.ok()) {
@@ -344,6 +346,11 @@ void AutosaveGame(GameInPlay& g) {
   if (!saved.ok()) return SaveFailed(g, saved.reason());
   own.written = true;
   own.failing = false;
+}
+
+bool ClaimSaveName(GameInPlay& g) {
+  if (g.save.name.empty()) ClaimFreeName(g);
+  return !g.save.name.empty();
 }
 
 void RemoveSavedGame(GameInPlay& g) {

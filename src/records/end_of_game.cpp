@@ -76,15 +76,6 @@ void UpdatePlayerRecords(Game& g, int p, float shown) {
   players.value = static_cast<float>(players.value + 1.0);
 }
 
-// "Could not save FILE: REASON" on the current screen; the game goes on.
-void ShowSaveFailure(Game& g, const std::string& fileName, const Status& failure) {
-  Console& con = g.console;
-  SetColour(con, kBadNewsColour);
-  PrintText(con, "Could not save " + Utf8ToCp437(FolderFile(g.dataDir, fileName)) + ": " +
-                     Utf8ToCp437(failure.reason()));
-  EndLine(con);
-}
-
 }  // namespace
 
 float ShownProfitPerDay(const Game& g, int p) {
@@ -95,6 +86,18 @@ float ShownProfitPerDay(const Game& g, int p) {
   // Made whole in an integer, so a tiny loss gives 0, never -0.
   const std::int64_t whole = static_cast<std::int64_t>(pence);
   return static_cast<float>(static_cast<double>(whole) / 100);
+}
+
+void ShowSaveFailure(Game& g, const std::string& fileName, const Status& failure) {
+  Console& con = g.console;
+  SetColour(con, kBadNewsColour);
+  PrintText(con, "Could not save " + Utf8ToCp437(FolderFile(g.dataDir, fileName)) + ": " +
+                     Utf8ToCp437(failure.reason()));
+  EndLine(con);
+}
+
+void ValuePlayers(Game& g) {
+  for (int p = 1; p <= g.state.numPlayers; ++p) ValuePlayer(g, p);
 }
 
 void ShowResults(Game& g) {
@@ -114,23 +117,18 @@ void ShowResults(Game& g) {
   }
 }
 
-Status WriteRecords(Game& g) {
+std::vector<RecordFile> ComputeRecords(Game& g) {
   GameState& s = g.state;
-  Status first;
-  auto note = [&](const char* fileName, const Status& saved) {
-    if (saved.ok()) return;
-    ShowSaveFailure(g, fileName, saved);
-    if (first.ok()) first = saved;
-  };
+  std::vector<RecordFile> files;
   ReloadStats(g);
   for (int p = 1; p <= s.numPlayers; ++p) UpdatePlayerRecords(g, p, ShownProfitPerDay(g, p));
-  note(kOverallTableFile, UpdateHighScoreTable(g, kOverallTableFile));
+  files.push_back({kOverallTableFile, UpdatedHighScores(g, kOverallTableFile)});
   s.stats.slot[kTotalPlayersStat].holder = kEveryoneHolder;
   s.stats.slot[kAverageProfitStat].holder = kEveryoneHolder;
-  note(kStatsFile, SaveStats(g));
-  if (s.day == 28) note(kDay28TableFile, UpdateHighScoreTable(g, kDay28TableFile));
-  if (s.day == 56) note(kDay56TableFile, UpdateHighScoreTable(g, kDay56TableFile));
-  return first;
+  files.push_back({kStatsFile, StatsText(g)});
+  if (s.day == 28) files.push_back({kDay28TableFile, UpdatedHighScores(g, kDay28TableFile)});
+  if (s.day == 56) files.push_back({kDay56TableFile, UpdatedHighScores(g, kDay56TableFile)});
+  return files;
 }
 
 void ShowRecordTables(Game& g) {

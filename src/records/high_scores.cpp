@@ -57,6 +57,10 @@ void LoadHighScores(Game& g, const std::string& fileName) {
 }
 
 Status SaveHighScores(Game& g, const std::string& fileName) {
+  return WriteRecordText(*g.store, g.dataDir, fileName, HighScoresText(g));
+}
+
+std::string HighScoresText(const Game& g) {
   std::string text;
   text.reserve(kHighScoreEntries * kEntryBytes);
   for (int i = 1; i <= kHighScoreEntries; ++i) {
@@ -66,7 +70,7 @@ Status SaveHighScores(Game& g, const std::string& fileName) {
     AppendRecordNumberLine(text, e.year);
     AppendRecordNumberLine(text, e.shares);
   }
-  return WriteRecordText(*g.store, g.dataDir, fileName, text);
+  return text;
 }
 
 void InsertHighScore(Game& g, const HighScoreEntry& candidate) {
@@ -129,10 +133,10 @@ void ShowHighScores(Console& con, const HighScoreTable& table, const std::string
   }
 }
 
-Status UpdateHighScoreTable(Game& g, const std::string& fileName) {
+std::string UpdatedHighScores(Game& g, const std::string& fileName) {
   LoadHighScores(g, fileName);
   for (int p = 1; p <= g.state.numPlayers; ++p) InsertHighScore(g, HighScoreCandidate(g, p));
-  return SaveHighScores(g, fileName);
+  return HighScoresText(g);
 }
 
 float ProfitPencePerDay(const Game& g, int p) {

@@ -20,14 +20,16 @@ inline constexpr const char* kDay56TableFile = "TICKR456.TXT";
 // Reads a table file of the data folder into the game's one table. Reading
 // never fails.
 void LoadHighScores(Game& g, const std::string& fileName);
+// The text of a table file holding the game's table.
+std::string HighScoresText(const Game& g);
 // Writes the game's table; prints nothing, the caller shows a failure.
 Status SaveHighScores(Game& g, const std::string& fileName);
 void InsertHighScore(Game& g, const HighScoreEntry& candidate);
 // Shows a table screen (the caller loads the table first).
 void ShowHighScores(Console& con, const HighScoreTable& table, const std::string& title);
-// Loads a table file, enters every player in player order and saves it
-// again: the one way a table changes at the end of a game.
-Status UpdateHighScoreTable(Game& g, const std::string& fileName);
+// Loads a table file and enters every player in player order: the one way a
+// table changes at the end of a game. Gives the file's new text.
+std::string UpdatedHighScores(Game& g, const std::string& fileName);
 
 // Player p's profit per day in pence, (finalWorth - starting cash) / day,
 // from which both the shown and the table figure are made.

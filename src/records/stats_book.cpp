@@ -59,13 +59,17 @@ void ReloadStats(Game& g) {
 }
 
 Status SaveStats(Game& g) {
+  return WriteRecordText(*g.store, g.dataDir, kStatsFile, StatsText(g));
+}
+
+std::string StatsText(const Game& g) {
   std::string text;
   text.reserve(kStatsSlots * kSlotBytes);
   for (int k = 1; k <= kStatsSlots; ++k) {
     AppendRecordLine(text, g.state.stats.slot[k].holder);
     AppendRecordNumberLine(text, g.state.stats.slot[k].value);
   }
-  return WriteRecordText(*g.store, g.dataDir, kStatsFile, text);
+  return text;
 }
 
 void ComputeAverageProfit(Game& g) {

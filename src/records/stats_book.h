@@ -19,6 +19,8 @@ void LoadStats(Game& g);
 // highest share price and dividend, the most profit in one dividend session)
 // where they are better than what stands.
 void ReloadStats(Game& g);
+// The text of the book file holding the game's book.
+std::string StatsText(const Game& g);
 // Writes the book; prints nothing, the caller shows a failure.
 Status SaveStats(Game& g);
 // Sets the average profit (slot 7) to the profit total over the player

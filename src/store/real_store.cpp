@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,6 +22,8 @@ namespace {
 // may be gone by the time it is locked; a lock taken without waiting gives
 // up after this many such races.
 constexpr int kLockAttempts = 20;
+// A wait with an end looks again this often.
+constexpr long kLockPollNanoseconds = 20'000'000;
 
 Status ErrnoStatus(int error) {
   return Status::Error(std::strerror(error));
@@ -242,10 +245,20 @@ Status RealStore::CheckFolder(const std::string& folder) {
 LockResult RealStore::Lock(const std::string& path, const LockOptions& options,
                            std::unique_ptr<LockedFile>* held) {
   held->reset();
+  timespec start{};
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  const auto waited = [&start] {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return double(now.tv_sec - start.tv_sec) + double(now.tv_nsec - start.tv_nsec) / 1e9;
+  };
+  // A wait with an end polls, so that it can give up; one without blocks.
+  const bool polls = options.wait && options.waitSeconds >= 0;
   for (int attempt = 0; options.wait || attempt < kLockAttempts; ++attempt) {
     // Read-only is enough for flock, and lets every player of a shared
     // folder open a lock file that another of them created.
-    const int flags = O_RDONLY | O_CREAT | O_CLOEXEC | (options.followLinks ? 0 : O_NOFOLLOW);
+    const int flags = O_RDONLY | O_CLOEXEC | (options.create ? O_CREAT : 0) |
+                      (options.followLinks ? 0 : O_NOFOLLOW);
     const int fd = ::open(path.c_str(), flags, 0666);
     if (fd < 0) {
       if (errno == EINTR) {
@@ -254,12 +267,15 @@ LockResult RealStore::Lock(const std::string& path, const LockOptions& options,
       }
       return LockResult::kNoLock;
     }
-    if (::flock(fd, LOCK_EX | (options.wait ? 0 : LOCK_NB)) != 0) {
+    if (::flock(fd, LOCK_EX | (options.wait && !polls ? 0 : LOCK_NB)) != 0) {
       const int error = errno;
       ::close(fd);
       if (error == EINTR) continue;
-      if (error == EWOULDBLOCK) return LockResult::kBusy;
-      return LockResult::kNoLock;
+      if (error != EWOULDBLOCK) return LockResult::kNoLock;
+      if (!polls || waited() >= options.waitSeconds) return LockResult::kBusy;
+      const timespec pause{0, kLockPollNanoseconds};
+      nanosleep(&pause, nullptr);
+      continue;
     }
     // The lock counts only if the file locked is still the one of that
     // name: the holder before may have removed it while this one waited.

@@ -25,6 +25,7 @@ class RealStore : public Store {
                           std::unique_ptr<WritableFile>* file) override;
   Status Info(const std::string& path, bool followLinks, FileInfo* info) override;
   Status ReadLink(const std::string& path, std::string* target) override;
+  void Keep(const std::string& path) override { Unwatch(path); }
   Status Rename(const std::string& from, const std::string& to) override;
   Status Remove(const std::string& path) override;
   Status SyncFolder(const std::string& folder) override;

@@ -8,6 +8,7 @@
 #include "base/cp437.h"
 #include "base/limits.h"
 #include "base/number_text.h"
+#include "store/transaction.h"
 
 namespace tickerhouse {
 
@@ -315,54 +316,72 @@ std::string RecordFileText(const std::vector<std::string>& lines) {
   return text;
 }
 
+namespace {}  // namespace
+
+Status WriteBeside(Store& store, const std::string& folder, const std::string& name,
+                   const std::function<Status(WritableFile&)>& fill, std::string* temp,
+                   std::string* target) {
+  std::string path = FolderFile(folder, name);
+  if (Status resolved = ResolveLinks(store, &path); !resolved.ok()) return resolved;
+  // Only a regular file is ever replaced: a device, a pipe, a socket or a
+  // folder under the name (or at the end of its links) is left alone.
+  FileInfo old;
+  const bool stands = store.Info(path, false, &old).ok();
+  if (stands && old.kind != FileKind::kRegular) return Status::Error(kNotRegular);
+  // A file that stands keeps who may read and write it.
+  const bool keepMode = stands;
+
+  // The temporary stands beside the file, so the rename never crosses a file
+  // system; a new file never follows or reuses what someone else left there.
+  std::unique_ptr<WritableFile> file;
+  Status created;
+  for (int attempt = 0; attempt < kTempAttempts; ++attempt) {
+    temp->assign(path).append(kTempMark).append(std::to_string(store.ProcessId()));
+    temp->append("-").append(std::to_string(attempt));
+    created = store.CreateNewFile(*temp, keepMode ? static_cast<int>(old.permissions) : -1, &file);
+    if (created.ok()) break;
+    // Only a name already taken is worth another try.
+    FileInfo taken;
+    if (!store.Info(*temp, false, &taken).ok()) break;
+  }
+  if (!created.ok()) return created;
+  // However this ends before the file is whole, a failed call or an
+  // exception on the way to main, the temporary goes with it.
+  struct Pending {
+    Store& store;
+    const std::string& temp;
+    std::unique_ptr<WritableFile>& file;
+    bool whole = false;
+    ~Pending() {
+      if (whole) return;
+      file.reset();
+      static_cast<void>(store.Remove(temp));  // gone already, or the folder refuses: nothing to do
+    }
+  } pending{store, *temp, file};
+  if (Status filled = fill(*file); !filled.ok()) return filled;
+  if (Status synced = file->Sync(); !synced.ok()) return synced;
+  const Status closed = file->Close();
+  file.reset();
+  if (!closed.ok()) return closed;
+  pending.whole = true;
+  *target = path;
+  return Status::OK();
+}
+
 namespace {
 
 // Writes a temporary beside the file with `fill`, flushes it to disk and
 // renames it over the file.
 Status ReplaceFile(Store& store, const std::string& folder, const std::string& name,
                    const std::function<Status(WritableFile&)>& fill) {
-  std::string path = FolderFile(folder, name);
-  if (Status resolved = ResolveLinks(store, &path); !resolved.ok()) return resolved;
-  // A file that stands keeps who may read and write it.
-  FileInfo old;
-  const bool keepMode = store.Info(path, true, &old).ok() && old.kind == FileKind::kRegular;
-
-  // The temporary stands beside the file, so the rename never crosses a file
-  // system; a new file never follows or reuses what someone else left there.
   std::string temp;
-  std::unique_ptr<WritableFile> file;
-  Status created;
-  for (int attempt = 0; attempt < kTempAttempts; ++attempt) {
-    temp.assign(path).append(kTempMark).append(std::to_string(store.ProcessId()));
-    temp.append("-").append(std::to_string(attempt));
-    created = store.CreateNewFile(temp, keepMode ? static_cast<int>(old.permissions) : -1, &file);
-    if (created.ok()) break;
-    // Only a name already taken is worth another try.
-    FileInfo taken;
-    if (!store.Info(temp, false, &taken).ok()) break;
+  std::string path;
+  if (Status written = WriteBeside(store, folder, name, fill, &temp, &path); !written.ok())
+    return written;
+  if (Status renamed = store.Rename(temp, path); !renamed.ok()) {
+    static_cast<void>(store.Remove(temp));  // the old file stands; the temporary must not
+    return renamed;
   }
-  if (!created.ok()) return created;
-  // However this ends before the rename, a failed call or an exception on
-  // the way to main, the temporary goes with it.
-  struct Pending {
-    Store& store;
-    const std::string& temp;
-    std::unique_ptr<WritableFile>& file;
-    bool renamed = false;
-    ~Pending() {
-      if (renamed) return;
-      file.reset();
-      static_cast<void>(store.Remove(temp));  // gone already, or the folder refuses: nothing to do
-    }
-  } pending{store, temp, file};
-  if (Status filled = fill(*file); !filled.ok()) return filled;
-  if (Status synced = file->Sync(); !synced.ok()) return synced;
-  const Status closed = file->Close();
-  file.reset();
-  if (!closed.ok()) return closed;
-  if (Status renamed = store.Rename(temp, path); !renamed.ok()) return renamed;
-  pending.renamed = true;
-
   // The new name is on disk once the folder is; a folder that cannot be
   // synced leaves the file in place all the same.
   static_cast<void>(store.SyncFolder(FolderOf(path)));
@@ -416,9 +435,12 @@ void RemoveDeadTemporaries(Store& store, const std::string& folder) {
   std::vector<std::string> names;
   // A folder that cannot be listed has nothing to clear.
   if (!store.List(folder, &names).ok()) return;
+  // A journal's files are a dead game's change still to be made.
+  const std::vector<std::string> named = JournalPaths(store, folder);
   for (const std::string& name : names) {
     const long pid = TemporaryOwner(name);
     if (pid <= 0 || pid == store.ProcessId() || store.ProcessRuns(pid)) continue;
+    if (std::find(named.begin(), named.end(), FolderFile(folder, name)) != named.end()) continue;
     static_cast<void>(store.Remove(FolderFile(folder, name)));  // another start may have been first
   }
 }

@@ -1,6 +1,7 @@
 // Record files: the one line splitter, reading that never fails, CR LF
-// writing with atomic replace, the data folder's lock and its temporary
-// files. It knows files, not games: it takes a folder and a file name,
+// writing with atomic replace (whole, or beside the old file for a
+// transaction), the data folder check and its dead temporary files. It knows
+// files, not games: it takes a folder and a file name,
 // returns a Status and prints nothing. Lines are code page 437 in memory and
 // UTF-8 on disk; a line that is not valid UTF-8 is read as code page 437
 // (files of older editions).
@@ -125,7 +126,9 @@ void AppendRecordLine(std::string& text, std::string_view line);
 void AppendRecordNumberLine(std::string& text, float value);
 
 // Writes the lines with CR LF to a temporary file beside the file, flushes it
-// to disk and renames it over the file. A symbolic link is followed: its
+// to disk and renames it over the file. Only a regular file is replaced:
+// anything else under the name (or at the end of its links) fails with
+// kNotRegular and is left alone. A symbolic link is followed: its
 // target is replaced, in the target's folder, and the link stays; only a
 // link of this user or of the folder's owner is followed (another player of
 // a shared folder cannot point a table at one's own files). The new
@@ -141,17 +144,26 @@ Status WriteRecordText(Store& store, const std::string& folder, const std::strin
 Status WriteRecordFile(Store& store, const std::string& folder, const std::string& name,
                        std::size_t count, const std::function<std::string(std::size_t)>& line);
 
+// What a write says of a name that is, or links to, anything but a regular
+// file.
+inline constexpr const char* kNotRegular = "not a regular file";
+
+// The first half of a replacement: writes the file's new bytes (`fill`) to a
+// temporary beside the file it replaces (the end of its links), synced to
+// disk, and gives both paths; the rename is the caller's. Only a regular
+// file, or none, is replaced. On failure the temporary is gone.
+Status WriteBeside(Store& store, const std::string& folder, const std::string& name,
+                   const std::function<Status(WritableFile&)>& fill, std::string* temp,
+                   std::string* target);
+
 // Whether the folder can hold the record files: it exists, is a folder and
 // can be written. The reason reads after "cannot use the data folder X: ".
 Status CheckDataFolder(Store& store, const std::string& folder);
 
 // Removes the temporary files that games which no longer run left in the
-// folder (a power cut, SIGKILL); those of running games stay.
+// folder (a power cut, SIGKILL); those of running games, and those a journal
+// names, stay.
 void RemoveDeadTemporaries(Store& store, const std::string& folder);
-
-// The lock of the folder's record files, for one game's read-change-write of
-// them; other games wait for it. The file stands only while it is held.
-inline constexpr const char* kLockFile = "TICKR4.LCK";
 
 // A record file's line as an item: a text with its leading blanks dropped
 // (commas and all, cut at kMaxLineLength characters, a view into the line),

@@ -67,6 +67,11 @@ enum class LockResult {
 struct LockOptions {
   // Wait until the holder lets go, or give kBusy at once.
   bool wait = true;
+  // How long a wait lasts before it gives kBusy; below 0, for ever.
+  double waitSeconds = -1;
+  // The lock file is made when there is none (a folder is locked as it
+  // stands, and never made).
+  bool create = true;
   // Whether the lock file may be a symbolic link (to be followed).
   bool followLinks = false;
   // The lock file is removed as the lock is let go (and by an ending
@@ -93,6 +98,9 @@ class Store {
   virtual Status Info(const std::string& path, bool followLinks, FileInfo* info) = 0;
   // The target of a symbolic link; an error when `path` is none.
   virtual Status ReadLink(const std::string& path, std::string* target) = 0;
+  // A file made by CreateNewFile that an ending signal must no longer remove
+  // (a journal names it now).
+  virtual void Keep(const std::string& path) = 0;
   // Puts `from` in the place of `to` at once.
   virtual Status Rename(const std::string& from, const std::string& to) = 0;
   virtual Status Remove(const std::string& path) = 0;

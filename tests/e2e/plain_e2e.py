@@ -8,6 +8,10 @@
   hostile-files   names in record files carrying escape sequences and
                   control or bidirectional characters never reach the output
                   as control codes, neither in plain mode nor in a terminal
+  links           a table linked to a pipe and the book to a character
+                  device stay what they are, the message names the file,
+                  status 4; once the links go, the next start (plain, with
+                  no input at all) enters the result once
   unwritable      a data folder that cannot hold the records stops the
                   program before the title, status 2; a disk that fills
                   during the game: the message, the game goes on, status 4
@@ -18,13 +22,15 @@ where a tool is missing)."""
 import os
 import re
 import signal
+import stat
 import subprocess
 import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from screen_log import (INPUT_ENDED, ScriptedPlayer, arguments, check,  # noqa: E402
-                        check_record_files, play, record_state, run_test, shell_status,
+                        check_record_files, play, record_lines, record_state, run_test,
+                        shell_status,
                         write_files, write_record)
 from tmux_pane import PaneGame, Tmux, lacks_tmux, skipped  # noqa: E402
 
@@ -296,10 +302,12 @@ def fault_unwritable(binary, workdir, shim):
         check(snaps[-1].kind() == "finish", "a disk that fills: the game did not go on")
         with open(os.path.join(folder, "stdout"), encoding="utf-8") as f:
             out = f.read()
+        # The result cannot even be fixed: that one file is named, and
+        # nothing more is tried (the rest of the message wraps to the next row).
+        result = os.path.join(full, "TICKR4.SAV.result")
+        check(re.search(r"Could not save %s: No space" % re.escape(result), out),
+              "a disk that fills: no message for the result file")
         for name in ("TICKR4.TXT", "TICKR4.TK4"):
-            # (the rest of the message wraps to the next row)
-            check(re.search(r"Could not save %s: No space" % re.escape(os.path.join(full, name)),
-                            out), "a disk that fills: no message for %s" % name)
             with open(os.path.join(full, name), "rb") as f:
                 check(f.read() == b"old\r\n", "a disk that fills: %s changed" % name)
         left = sorted(set(os.listdir(full)) - {"filler", "TICKR4.TXT", "TICKR4.TK4",
@@ -312,7 +320,49 @@ def fault_unwritable(binary, workdir, shim):
     return 0
 
 
-FAULTS = {"end-of-input": fault_end_of_input, "records-signal": fault_records_signal,
+def fault_links(binary, workdir, shim):
+    folder = os.path.join(workdir, "links")
+    os.mkdir(folder)
+    pipe = os.path.join(workdir, "pipe")
+    os.mkfifo(pipe)
+    table = os.path.join(folder, "TICKR4.TXT")
+    book = os.path.join(folder, "TICKR4.TK4")
+    os.symlink(pipe, table)
+    os.symlink("/dev/null", book)
+    status, err, _ = play(binary, folder, ScriptedPlayer())
+    check(status == 4, "links: status %d %r" % (status, err))
+    with open(os.path.join(folder, "stdout"), encoding="utf-8") as f:
+        out = f.read().replace("\n", "")  # a long message wraps to the next row
+    for path in (table, book):
+        check("Could not save %s: not a regular file" % path in out,
+              "links: no message naming %s" % path)
+    check(stat.S_ISFIFO(os.stat(pipe).st_mode), "links: the pipe was replaced")
+    check(stat.S_ISCHR(os.stat("/dev/null").st_mode), "links: the device was replaced")
+    check(os.path.exists(os.path.join(folder, "TICKR4.SAV.result")), "links: no result kept")
+    os.unlink(table)
+    os.unlink(book)
+    for start in range(2):
+        proc = subprocess.run([binary, "--plain", "--no-delay", "--data-dir", folder],
+                              stdin=subprocess.DEVNULL, capture_output=True)
+        said = proc.stderr.decode()
+        entered = re.fullmatch(r"tickerhouse: entered the results of the game of Ann and Bob "
+                               r"that ended on day \d+\n" + re.escape(
+                                   "tickerhouse: input ended; game abandoned\n"), said)
+        if start == 0:
+            check(proc.returncode == 1 and entered, "links: the next start: %d %r"
+                  % (proc.returncode, said))
+        else:
+            check(proc.returncode == 1 and said == "tickerhouse: input ended; game abandoned, "
+                  "records unchanged\n", "links: a second start: %d %r" % (proc.returncode, said))
+    lines = record_lines(book)
+    check(float(lines[11]) == 2, "links: players counted %s times" % lines[11])
+    check(sorted(os.listdir(folder)) == ["LOG", "TICKR4.TK4", "TICKR4.TXT", "stderr", "stdout"],
+          "links: files left: %s" % sorted(os.listdir(folder)))
+    print("passed: links to a pipe and a device are never replaced, the result entered once")
+    return 0
+
+
+FAULTS = {"end-of-input": fault_end_of_input, "links": fault_links, "records-signal": fault_records_signal,
           "hostile-files": fault_hostile_files, "unwritable": fault_unwritable}
 
 

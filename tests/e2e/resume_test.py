@@ -71,15 +71,15 @@ def main():
         results_signal(binary, top)
         two_resumes(binary, top)
         held_at_a_prompt(binary, top)
-    print("resume: 3 interruptions continued exactly, a game cut off in its results offered "
-          "again, two resumes of one save continued once, a game held at a prompt kept its "
+    print("resume: 3 interruptions continued exactly, a game cut off in its results entered "
+          "at the next start, two resumes of one save continued once, a game held at a prompt kept its "
           "save while another played to its end")
     return 0
 
 
 def results_signal(binary, top):
-    """SIGHUP one second into the results' pause: the records are not yet
-    written, so the next start offers the game again, at its last day."""
+    """SIGHUP one second into the results' pause: the result was fixed as the
+    players stopped, so the next start enters it (once) and offers nothing."""
     folder = os.path.join(top, "results")
     os.mkdir(folder)
     player = ScreenPlayer(stop_day=20)
@@ -87,17 +87,23 @@ def results_signal(binary, top):
                           cut=lambda p, s: (1.0, signal.SIGHUP)
                           if s.kind() == "yesno" and p.day >= p.stop_day else None)
     check(status == -signal.SIGHUP, "SIGHUP in the results: exit %d (%s)" % (status, err))
-    check(os.path.exists(os.path.join(folder, "TICKR4.SAV")), "SIGHUP in the results: no save")
+    check(not os.path.exists(os.path.join(folder, "TICKR4.SAV")),
+          "SIGHUP in the results: the daily save stands beside the result")
+    check(os.path.exists(os.path.join(folder, "TICKR4.SAV.result")),
+          "SIGHUP in the results: no result kept")
     check(not os.path.exists(os.path.join(folder, "TICKR4.TK4")),
           "SIGHUP in the results: a record file was written")
     status, err, snaps = play(binary, folder, ScreenPlayer(stop_day=20), seed=SEED)
-    check(snaps and snaps[0].glyphs[0].startswith("A game saved on day 20 can be continued."),
-          "the game cut off in its results was not offered again: %r"
+    check(err == "tickerhouse: entered the results of the game of Ann and Bob that "
+                 "ended on day 20\n", "the pending result was not said: %r" % err)
+    check(snaps and not snaps[0].glyphs[0].startswith("A game saved on day"),
+          "a game standing at its results was offered: %r"
           % (snaps[0].glyphs[0] if snaps else None))
-    check(status == 0, "the game offered again ended with %d (%s)" % (status, err))
-    check(total_players(folder) == 2, "after the results' signal: players counted %s times"
+    check(status == 0, "the next game ended with %d (%s)" % (status, err))
+    check(total_players(folder) == 4, "after the results' signal: players counted %s times"
           % total_players(folder))
-    check(not os.path.exists(os.path.join(folder, "TICKR4.SAV")), "a finished game left a save")
+    check(not os.path.exists(os.path.join(folder, "TICKR4.SAV.result")),
+          "the result was left after it was entered")
 
 
 def held_at_a_prompt(binary, top):

@@ -72,6 +72,7 @@ class FaultyStore : public Store {
     if (Status f = Ask("readlink", path); !f.ok()) return f;
     return base_.ReadLink(Map(path), target);
   }
+  void Keep(const std::string& path) override { base_.Keep(Map(path)); }
   Status Rename(const std::string& from, const std::string& to) override {
     if (Status f = Ask("rename", from); !f.ok()) return f;
     return base_.Rename(Map(from), Map(to));

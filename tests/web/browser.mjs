@@ -1,43 +1,44 @@
-// Headless Chromium for the page tests: a plain static server for the built
-// page on 127.0.0.1, and a browser with a new, empty profile.
+// Headless Chromium for the page tests: the page's server on 127.0.0.1, and a
+// browser with a new, empty profile.
 import fs from 'node:fs';
-import http from 'node:http';
+import { spawn } from 'node:child_process';
 import os from 'node:os';
 import path from 'node:path';
+import { fileURLToPath } from 'node:url';
 import puppeteer from 'puppeteer-core';
 
-const kTypes = {
-  '.html': 'text/html; charset=utf-8',
-  '.js': 'text/javascript; charset=utf-8',
-  '.css': 'text/css; charset=utf-8',
-  '.wasm': 'application/wasm',
-};
+const kServer = path.join(path.dirname(fileURLToPath(import.meta.url)), '..', '..', 'tools', 'web_server.py');
 
-// Serves the files of one folder, and nothing outside it.
+// Serves the built page with tools/web_server.py, as tools/web serves it (its
+// .br and .gz where the browser takes them). `sent()` gives what it has sent
+// so far: one { path, status, encoding, bytes } a response.
 export function Serve(folder) {
-  const root = path.resolve(folder);
-  const server = http.createServer((req, res) => {
-    const url = new URL(req.url, 'http://127.0.0.1');
-    if (url.pathname === '/blank.html') {  // an empty page, to time the server alone
-      res.writeHead(200, { 'Content-Type': kTypes['.html'] });
-      res.end('<!doctype html><title>blank</title>');
-      return;
-    }
-    const name = url.pathname === '/' ? '/index.html' : decodeURIComponent(url.pathname);
-    const file = path.resolve(root, '.' + name);
-    if (!file.startsWith(root + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
-      res.writeHead(404);
-      res.end();
-      return;
-    }
-    res.writeHead(200, { 'Content-Type': kTypes[path.extname(file)] || 'application/octet-stream' });
-    fs.createReadStream(file).pipe(res);
-  });
-  return new Promise((resolve) => {
-    server.listen(0, '127.0.0.1', () => resolve({
-      url: 'http://127.0.0.1:' + server.address().port + '/',
-      close: () => new Promise((done) => server.close(done)),
-    }));
+  const log = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'tickerhouse-server-')), 'sent');
+  fs.writeFileSync(log, '');
+  const server = spawn('python3', [kServer, '--port', '0', '--log', log, folder], { stdio: ['ignore', 'pipe', 'inherit'] });
+  return new Promise((resolve, reject) => {
+    let out = '';
+    server.on('error', reject);
+    server.on('exit', (code) => reject(new Error('the page server stopped: ' + code)));
+    server.stdout.on('data', (data) => {
+      out += data;
+      const address = /(http:\/\/127\.0\.0\.1:\d+\/)/.exec(out);
+      if (!address) return;
+      server.stdout.removeAllListeners('data');
+      server.removeAllListeners('exit');
+      resolve({
+        url: address[1],
+        sent: () => fs.readFileSync(log, 'utf8').split('\n').filter((l) => l).map((line) => {
+          const [p, status, encoding, bytes] = line.split(' ');
+          return { path: p, status: Number(status), encoding, bytes: Number(bytes) };
+        }),
+        close: () => new Promise((done) => {
+          if (server.exitCode !== null || server.signalCode !== null) return done();
+          server.on('exit', () => done());
+          server.kill();
+        }),
+      });
+    });
   });
 }
 

@@ -7,6 +7,7 @@
 //   SCENARIO: title | game | reload | tables | help
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
+import crypto from 'node:crypto';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -707,7 +708,7 @@ async function TouchKeys(browser, url) {
   await Idle(page);
   const before = await Shown(page);
   assert.match(Prompt(before), /^Trade in which shares \(1-8\) or 0 to pass: ?3$/);
-  for (const [open, close, title] of [['Help (F1)', 'Clear the answer; close a page', /help|keys/i],
+  for (const [open, close, title] of [['Help (F1)', 'Clear the answer; close a page', /How to play/],
     ['Market chart (F2)', 'Enter', /Market index/]]) {
     await key(open);
     assert.match((await Shown(page)).text, title, `${open} shows its page`);
@@ -745,6 +746,16 @@ async function TouchKeys(browser, url) {
   }));
   assert.ok(land.font >= 11 && land.width >= 844 * 0.9, `landscape takes the width: ${JSON.stringify(land)}`);
   assert.equal(land.turn, 'none');
+  // With a keyboard up (the window's lower part taken), the cursor's row
+  // stays in sight.
+  await page.setViewport({ width: 844, height: 170, hasTouch: true, isMobile: true });
+  await Idle(page);
+  await Frames(page);
+  const view = await page.evaluate(() => {
+    const cursor = document.getElementById('cursor').getBoundingClientRect();
+    return { top: cursor.top, bottom: cursor.bottom, frame: document.getElementById('frame').getBoundingClientRect().top, height: window.innerHeight };
+  });
+  assert.ok(view.top >= view.frame && view.bottom <= view.height, `the cursor's row in sight: ${JSON.stringify(view)}`);
   assert.deepEqual(errors, []);
 }
 
@@ -752,26 +763,27 @@ async function TouchKeys(browser, url) {
 async function ReducedMotion(browser, url) {
   const errors = [];
   const page = await Open(browser, url + '?seed=7&no-delay', errors);
-  const switches = () => page.evaluate(() => new Promise((resolve) => {
+  // The cursor's opacity, sampled every frame for 2.5 s, and its animations.
+  const watch = () => page.evaluate(() => new Promise((resolve) => {
     const cursor = document.getElementById('cursor');
-    let count = 0;
-    let dark = false;
-    const watch = new MutationObserver(() => {
-      count++;
-      dark = dark || getComputedStyle(cursor).opacity === '0';
-    });
-    watch.observe(cursor, { attributes: true, attributeFilter: ['class'] });
-    setTimeout(() => {
-      watch.disconnect();
-      const style = getComputedStyle(cursor);
-      resolve({ count, dark, cursor: style.display !== 'none' && style.opacity !== '0' });
-    }, 2500);
+    const seen = new Set();
+    const end = performance.now() + 2500;
+    const sample = () => {
+      seen.add(getComputedStyle(cursor).opacity);
+      if (performance.now() < end) requestAnimationFrame(sample);
+      else resolve({ seen: [...seen].sort(), animations: document.getAnimations().length });
+    };
+    sample();
   }));
-  const blinking = await switches();
-  assert.ok(blinking.count >= 3 && blinking.dark, `the cursor blinks: ${JSON.stringify(blinking)}`);
+  const blinking = await watch();
+  assert.deepEqual(blinking.seen, ['0', '1'], `the cursor blinks: ${JSON.stringify(blinking)}`);
   await page.emulateMediaFeatures([{ name: 'prefers-reduced-motion', value: 'reduce' }]);
-  const still = await switches();
-  assert.ok(still.count <= 1 && still.cursor, `nothing blinks: ${JSON.stringify(still)}`);
+  await Frames(page);  // the change is told at the next frame
+  const still = await watch();
+  assert.deepEqual(still, { seen: ['1'], animations: 0 }, 'nothing blinks');
+  // A new screen, too, stays still.
+  await Answer(page, '1');
+  assert.deepEqual(await watch(), { seen: ['1'], animations: 0 }, 'nothing blinks on the next screen');
   assert.deepEqual(errors, []);
 }
 
@@ -800,10 +812,13 @@ async function ReaderRows(browser, url) {
 }
 
 // Waiting at a prompt, the page does at most two style recalculations a
-// blink (its one timer); the task time is printed for the notes.
+// blink (the cursor blinks on the compositor; the key area's caret rests
+// once no key has come for a while); the task time is printed for the notes.
+// A key after the rest is taken as any other.
 async function Idling(browser, url) {
   const errors = [];
   const page = await Open(browser, url + '?seed=7&no-delay', errors);
+  await page.waitForFunction(() => document.getElementById('keys').readOnly, { timeout: 15000 });
   const session = await page.createCDPSession();
   await session.send('Performance.enable');
   const metrics = async () => Object.fromEntries((await session.send('Performance.getMetrics')).metrics.map((m) => [m.name, m.value]));
@@ -816,6 +831,127 @@ async function Idling(browser, url) {
   console.log(`idle over ${seconds.toFixed(1)} s: ${recalcs} style recalculations, ${(share * 100).toFixed(3)}% of a core`);
   assert.ok(recalcs <= 2 * Math.ceil(seconds / 1.07) + 1, `${recalcs} style recalculations in ${seconds.toFixed(1)} s`);
   assert.equal(await page.evaluate(() => document.getElementById('screen').dataset.idle), '1');
+  await Answer(page, '1');
+  await page.keyboard.sendCharacter('Zoë');
+  await Answer(page, '');
+  assert.match((await Shown(page)).text, /Zoë you have £100\.00/, 'keys after the rest');
+  assert.deepEqual(errors, []);
+}
+
+const kPacked = ['.gz', '.br'];
+// The module is most of it (the game's code, 125 KB in brotli), the page's
+// own files about 35 KB.
+const kFirstVisitBytes = 165 * 1024;
+
+// The service worker has its copy of the build (it is active once it has).
+async function KeptForOffline(page) {
+  await page.evaluate(async () => {
+    const registration = await navigator.serviceWorker.ready;
+    if (registration.active.state !== 'activated') {
+      await new Promise((r) => registration.active.addEventListener('statechange', r));
+    }
+  });
+}
+
+// A bound on the first visit's whole transfer (the page, the module, the
+// manifest and its icon, the service worker and what it keeps; headers and
+// all, as the server sent them), so that a page change that adds to it, or a
+// file sent uncompressed, fails here: the
+// server sends each file compressed, from the .br beside it; the loading
+// line counts the module in those bytes.
+async function FirstVisit(browser, url, downloads, server) {
+  for (const name of fs.readdirSync(pageFolder)) {
+    if (kPacked.some((suffix) => name.endsWith(suffix))) continue;
+    const data = fs.readFileSync(path.join(pageFolder, name));
+    const gz = path.join(pageFolder, name + '.gz');
+    const br = path.join(pageFolder, name + '.br');
+    assert.ok(fs.existsSync(gz) && fs.existsSync(br), `${name} has its .gz and .br`);
+    assert.ok(zlib.gunzipSync(fs.readFileSync(gz)).equals(data), `${name}.gz unpacks to ${name}`);
+    assert.ok(zlib.brotliDecompressSync(fs.readFileSync(br)).equals(data), `${name}.br unpacks to ${name}`);
+  }
+  const errors = [];
+  const page = await Open(browser, url + '?seed=7&no-delay', errors, () => {
+    window.saidOnTheBar = [];
+    window.cursorWhileLoading = new Set();
+    new MutationObserver(() => {
+      const status = document.getElementById('status');
+      const cursor = document.getElementById('cursor');
+      if (status === null) return;
+      window.saidOnTheBar.push(status.textContent);
+      if (cursor && status.textContent.startsWith('Loading')) window.cursorWhileLoading.add(getComputedStyle(cursor).display);
+    }).observe(document, { subtree: true, childList: true, characterData: true });
+  });
+  await KeptForOffline(page);
+  await new Promise((r) => setTimeout(r, 500));  // anything the browser fetches after
+  const sent = server.sent();
+  const total = sent.reduce((sum, s) => sum + s.bytes, 0);
+  const table = sent.map((s) => `${s.path} ${s.status} ${s.encoding} ${s.bytes}`).join('\n');
+  console.log(`first visit: ${sent.length} responses, ${total} bytes\n${table}`);
+  assert.ok(total <= kFirstVisitBytes, `the first visit took ${total} bytes:\n${table}`);
+  const module = sent.find((s) => s.path === '/tickerhouse.wasm');
+  assert.equal(module.encoding, 'br', 'the module is sent compressed');
+  assert.equal(sent.filter((s) => s.path === '/tickerhouse.wasm').length, 1, 'the module is fetched once');
+  for (const name of ['/sw.js', '/manifest.webmanifest']) assert.ok(sent.some((s) => s.path === name), `${name} fetched`);
+  const packedKB = Math.round(fs.statSync(path.join(pageFolder, 'tickerhouse.wasm.br')).size / 1024);
+  const said = await page.evaluate(() => window.saidOnTheBar);
+  const loading = said.filter((t) => t.startsWith('Loading the game: '));
+  assert.ok(loading.length >= 1 && loading.every((t) => t.endsWith(` of ${packedKB} KB`)),
+    `the loading line counts the compressed module: ${loading.join(' | ')}`);
+  assert.ok(loading.includes(`Loading the game: ${packedKB} of ${packedKB} KB`), 'the whole module is counted');
+  assert.deepEqual(await page.evaluate(() => [...window.cursorWhileLoading]), ['none'], 'no cursor while loading');
+  assert.deepEqual(errors, []);
+}
+
+// After one visit the game loads and plays with no network at all, whatever
+// the query; a new build is fetched in the background while a game runs,
+// which goes on as it was, and the next load is the new build.
+async function Offline(browser, url, downloads, server) {
+  const errors = [];
+  const page = await Open(browser, url + '?seed=7&no-delay', errors);
+  await KeptForOffline(page);
+
+  // A new build on the host: one file changed, and the worker's list.
+  const served = server.folder;
+  const script = path.join(served, 'page.js');
+  const oldScript = fs.readFileSync(script);
+  const newScript = Buffer.concat([oldScript, Buffer.from('window.tickerhouseBuild = 2;\n')]);
+  const digest = (data) => crypto.createHash('sha256').update(data).digest('hex');
+  const worker = fs.readFileSync(path.join(served, 'sw.js'), 'utf8');
+  const newWorker = worker.replace(digest(oldScript), digest(newScript)).replace(/tickerhouse-[0-9a-f]{16}/, 'tickerhouse-00000000000000b2');
+  assert.notEqual(newWorker, worker);
+  for (const [name, data] of [['page.js', newScript], ['sw.js', Buffer.from(newWorker)]]) {
+    fs.writeFileSync(path.join(served, name), data);
+    fs.writeFileSync(path.join(served, name + '.gz'), zlib.gzipSync(data));
+    fs.writeFileSync(path.join(served, name + '.br'), zlib.brotliCompressSync(data));
+  }
+  // The running game is not touched by the update, and plays on.
+  await page.evaluate(async () => {
+    const registration = await navigator.serviceWorker.getRegistration();
+    await registration.update();
+    while (!(await caches.keys()).includes('tickerhouse-00000000000000b2') ||
+           (await caches.keys()).length !== 1 ||
+           registration.active.state !== 'activated' || registration.installing || registration.waiting) {
+      await new Promise((r) => setTimeout(r, 50));
+    }
+  });
+  assert.equal(await page.evaluate(() => window.tickerhouseBuild), undefined, 'the running page is the old build');
+  await Answer(page, '1');
+  assert.match(Prompt(await Shown(page)), /Name/, 'the running game plays on');
+
+  // No network at all: the next load is the new build, from the worker's cache.
+  await server.close();
+  await page.goto(url + '?seed=9&no-delay');
+  await Idle(page);
+  assert.equal(await page.evaluate(() => window.tickerhouseBuild), 2, 'the next load is the new build');
+  const reference = Native(Scratch('native'), ['--seed', '9'], ['1', 'Ann']);
+  SameScreen(await Shown(page), reference.snapshots[0], 'the title, offline');
+  await Answer(page, '1');
+  await Answer(page, 'Ann');
+  SameScreen(await Shown(page), reference.snapshots[2], 'the floor, offline');
+  // Any query, or none, is the same page.
+  await page.goto(url);
+  await Idle(page);
+  assert.match((await Shown(page)).text, /A game saved on day 1 can be continued/);
   assert.deepEqual(errors, []);
 }
 
@@ -863,6 +999,8 @@ const kScenarios = {
   reader_rows: ReaderRows,
   idle: Idling,
   computers: Computers,
+  first_visit: FirstVisit,
+  offline: Offline,
 };
 
 async function Main() {
@@ -878,11 +1016,18 @@ async function Main() {
     console.log('SKIPPED: no chromium');
     return kSkip;
   }
-  const server = await Serve(pageFolder);
+  // The offline scenario changes the files it is served: a copy of them.
+  let folder = pageFolder;
+  if (scenario === 'offline') {
+    folder = Scratch('served');
+    fs.cpSync(pageFolder, folder, { recursive: true });
+  }
+  const server = await Serve(folder);
+  server.folder = folder;
   const downloads = Scratch('downloads');
   const { browser, close } = await Launch(downloads);
   try {
-    await kScenarios[scenario](browser, server.url, downloads);
+    await kScenarios[scenario](browser, server.url, downloads, server);
   } catch (e) {
     if (lastPage !== null) {
       const text = await lastPage.evaluate(() => document.getElementById('screen').innerText).catch(() => '');

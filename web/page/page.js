@@ -40,11 +40,9 @@
     shownRows: [],
     spokenRows: [],
     cursor: null,     // where the game's cursor stands ({ row, col }), if it shows
-    blinking: null,   // the blink's timer, while something blinks
-    blinkers: [],     // what blinks: the cursor, blinking text
-    dark: false,      // the blink's dark half
     touch: false,     // a touch screen: touch keys, the width fitted
     cell: null,       // the cell's shape in the page's font
+    rest: null,       // the timer that lets the key area rest
     rowHeight: 20,    // px
   };
 
@@ -190,31 +188,25 @@
 
   // ---- blinking ----
 
-  // The cursor and blinking text blink together, by a class switched on
-  // them alone twice a period: two small style recalculations a blink, and
-  // none at all while nothing blinks or the page is out of sight. Asked for
-  // less motion, nothing blinks (blinking text stays lit).
-  const kBlinkHalf = 535;  // ms, a PC's blink
+  // The cursor and blinking text blink together, in one phase: each by an
+  // animation of its opacity in two steps, which the browser's compositor
+  // runs alone (no style recalculation, no work on the page's thread while
+  // the game waits). Asked for less motion, nothing blinks (blinking text
+  // stays lit).
+  const kBlinkPeriod = 1070;  // ms, a PC's blink
   const reducedMotion = window.matchMedia('(prefers-reduced-motion: reduce)');
 
   function Blink() {
     const blinking = [...screenElement.querySelectorAll('.blink')];
     if (page.cursor !== null) blinking.push(cursorElement);
-    const wanted = !reducedMotion.matches && !document.hidden && blinking.length > 0;
-    // New spans start lit, and so does everything when it stops.
-    const dark = wanted && page.dark;
-    for (const element of blinking) element.classList.toggle('off', dark);
-    if (!wanted) cursorElement.classList.remove('off');
-    page.blinkers = blinking;
-    if (wanted && page.blinking === null) {
-      page.blinking = setInterval(() => {
-        page.dark = !page.dark;
-        for (const element of page.blinkers) element.classList.toggle('off', page.dark);
-      }, kBlinkHalf);
-    } else if (!wanted && page.blinking !== null) {
-      clearInterval(page.blinking);
-      page.blinking = null;
-      page.dark = false;
+    const still = reducedMotion.matches;
+    for (const element of blinking) {
+      const running = element.getAnimations().length > 0;
+      if (still && running) for (const animation of element.getAnimations()) animation.cancel();
+      if (still || running || typeof element.animate !== 'function') continue;
+      const animation = element.animate([{ opacity: 1 }, { opacity: 0 }],
+        { duration: kBlinkPeriod, iterations: Infinity, easing: 'steps(2, jump-none)' });
+      animation.startTime = 0;  // in phase with every other
     }
   }
 
@@ -333,6 +325,19 @@
     // and Tab still moves out of the game to the bar.
     Tab: kKeyHelp,
   };
+
+  // The text area's caret (unseen: the game draws its own cursor) blinks as
+  // long as it may be typed in, at the cost of work on every blink. At a
+  // desk, after a while without a key, the area rests read-only, with no
+  // caret, and the next key wakes it before it is taken. A touch screen's
+  // keyboard needs it awake.
+  const kRestAfter = 10000;  // ms, as a desktop's cursor stops blinking
+
+  function Awake() {
+    keyArea.readOnly = false;
+    clearTimeout(page.rest);
+    if (!page.touch) page.rest = setTimeout(() => { keyArea.readOnly = true; }, kRestAfter);
+  }
 
   function OnKeyDown(e) {
     const target = e.target;
@@ -909,10 +914,57 @@
     const update = () => {
       page.touch = coarse.matches;
       document.body.classList.toggle('touch', page.touch);
+      if (keyArea) Awake();
       Fit();
     };
     coarse.addEventListener('change', update);
     update();
+  }
+
+  // ---- loading ----
+
+  // The module's size, filled in by the build (0 when the page is not built).
+  const kModuleBytes = Number('@MODULE_BYTES@') || 0;
+
+  // Fetches and compiles the module as it arrives, saying on the bar how
+  // much of it has come, in the bytes the line carries (compressed, as the
+  // host sends it): its share of the module so far times what the host said
+  // it sends.
+  async function LoadModule(imports) {
+    const response = await fetch('tickerhouse.wasm', { credentials: 'same-origin' });
+    if (!response.ok) throw new Error('the module: ' + response.status);
+    const sent = Number(response.headers.get('Content-Length')) || 0;
+    const kb = (bytes) => Math.round(bytes / 1024);
+    let arrived = 0;
+    let said = -1;
+    const progress = (bytes) => {
+      arrived += bytes;
+      const carried = sent && kModuleBytes ? Math.min(sent, arrived / kModuleBytes * sent) : arrived;
+      // What the page said before it started again stands instead.
+      if (kb(carried) === said || page.said) return;
+      said = kb(carried);
+      Say('Loading the game: ' + said + (sent ? ' of ' + kb(sent) : '') + ' KB');
+    };
+    if (!WebAssembly.instantiateStreaming || !response.body || typeof TransformStream !== 'function') {
+      const bytes = await response.arrayBuffer();
+      progress(bytes.byteLength);
+      return WebAssembly.instantiate(bytes, imports);
+    }
+    const counted = response.body.pipeThrough(new TransformStream({
+      transform(chunk, controller) {
+        progress(chunk.length);
+        controller.enqueue(chunk);
+      },
+    }));
+    return WebAssembly.instantiateStreaming(new Response(counted, { headers: { 'Content-Type': 'application/wasm' } }), imports);
+  }
+
+  // After one visit the page loads and plays offline (sw.js). A browser
+  // takes a service worker only from https or localhost; elsewhere the page
+  // simply loads from the network each time.
+  function KeepForOffline() {
+    if (!('serviceWorker' in navigator) || !window.isSecureContext) return;
+    navigator.serviceWorker.register('sw.js').catch((e) => console.warn('no offline copy: ' + e.message));
   }
 
   // ---- start ----
@@ -931,15 +983,20 @@
       if (IsExit(e.error)) e.preventDefault();
     });
     BuildScreen();
-    const takeKeys = () => keyArea.focus({ preventScroll: true });
+    const takeKeys = () => {
+      Awake();
+      keyArea.focus({ preventScroll: true });
+    };
     BuildBar(takeKeys);
     WatchTouch();
     // The frame changes with the window, and with the bar (a long message
     // wraps it to two lines).
     new ResizeObserver(() => Fit()).observe(document.getElementById('frame'));
     if (window.visualViewport) window.visualViewport.addEventListener('resize', KeepCursorInView);
-    document.addEventListener('visibilitychange', Blink);
     reducedMotion.addEventListener('change', Blink);
+    // Woken before anything takes the key, so that it reaches an area that
+    // can be typed in.
+    document.addEventListener('keydown', Awake, true);
     document.addEventListener('keydown', OnKeyDown);
     document.addEventListener('paste', OnPaste);
     // The keys go to a text area out of sight, so that every way of typing
@@ -965,6 +1022,7 @@
     }
     const said = window.sessionStorage.getItem(kSaidFlag);
     window.sessionStorage.removeItem(kSaidFlag);
+    page.said = said !== null;
     Say(said || 'Loading...');
     page.running = true;
     const game = {
@@ -985,6 +1043,9 @@
       // What was said before the page started again stays until the next message.
       onRuntimeInitialized: () => {
         if (!said) Say('');
+        // Only now, so that the worker's copy does not share the line with
+        // the first load.
+        KeepForOffline();
       },
       onExit: (status) => {
         page.running = false;
@@ -1001,13 +1062,20 @@
         document.body.dataset.ended = 'abort';
       },
     };
-    const run = () => window.Tickerhouse(game).catch(() => {
+    const failed = () => {
       page.running = false;
       document.body.dataset.ended = 'abort';
       Say(window.location.protocol === 'file:'
         ? 'The game cannot load from a file opened in the browser: serve the page from a web server (tools/web, or any static server).'
         : 'The game could not be loaded; reload the page to try again.', true);
-    });
+    };
+    // The module is fetched by the page (the head's preload has begun it),
+    // so that the loading line can count it.
+    game.instantiateWasm = (imports, receive) => {
+      LoadModule(imports).then((loaded) => receive(loaded.instance, loaded.module), failed);
+      return {};
+    };
+    const run = () => window.Tickerhouse(game).catch(failed);
     // One game at a time in this browser: two pages on the same files would
     // each write back their own view of them, and the last would win.
     if (!navigator.locks) {
