@@ -289,11 +289,13 @@ void EnterPendingResults(GameInPlay& g, std::ostream& err) {
   }
   RecordsPhase& records = g.records;
   HeldLock lock;
-  if (HoldRecordsLock(store, g.dataDir, g.recordsLockSeconds, &lock) != LockResult::kHeld) {
-    records.pending = Status::Error("the record files are in use by another game");
-    err << "tickerhouse: the record files of " << folder
-        << " are in use by another game; the results still to be entered stay for the next "
-           "start\n";
+  if (const LockResult got = HoldRecordsLock(store, g.dataDir, g.recordsLockSeconds, &lock);
+      got != LockResult::kHeld) {
+    const std::string why =
+        got == LockResult::kBusy ? "are in use by another game" : "cannot be locked";
+    records.pending = Status::Error("the record files " + why);
+    err << "tickerhouse: the record files of " << folder << " " << why
+        << "; the results still to be entered stay for the next start\n";
     return;
   }
   if (Status finished = FinishJournal(store, g.dataDir); !finished.ok()) {
