@@ -6,7 +6,10 @@
 # A folder may include itself and the folders below it; the rule folders
 # never include each other. Every file the game touches goes through
 # store/: no other folder includes the system's file headers or calls its
-# file functions. Run as a build step and as a test:
+# file functions. No folder includes the C++ streams: they bring the
+# library's locale machinery, a sixth of the browser's module, and the
+# program's text goes through base/text_io.h instead. Run as a build step
+# and as a test:
 #   cmake -DSRC=<folder> -P check_layers.cmake
 # Exits non-zero and names every wrong include when there is one.
 
@@ -27,6 +30,7 @@ set(kLayers "base|store|console|core|market|turn|records|flow|traders|app")
 # What only store/ may use of the system's files.
 set(kFileHeaders "fcntl\\.h|sys/stat\\.h|sys/file\\.h|dirent\\.h|fstream|filesystem")
 set(kFileCalls "fopen|rename|unlink|fsync|flock|mkstemp|stat")
+set(kStreamHeaders "iostream|ostream|istream|sstream|fstream|streambuf|iomanip|locale")
 
 if(NOT DEFINED SRC)
   message(FATAL_ERROR "check_layers: set -DSRC=<source folder>")
@@ -50,6 +54,11 @@ foreach(file IN LISTS files)
   foreach(line IN LISTS angled)
     string(STRIP "${line}" line)
     string(APPEND faults "  ${file}: ${line}: the game's own headers are included in quotes\n")
+  endforeach()
+  file(STRINGS "${SRC}/${file}" streams REGEX "^[ \t]*#[ \t]*include[ \t]*<(${kStreamHeaders})>")
+  foreach(line IN LISTS streams)
+    string(STRIP "${line}" line)
+    string(APPEND faults "  ${file}: ${line}: text goes through base/text_io.h, not the C++ streams\n")
   endforeach()
   if(NOT layer STREQUAL "store")
     file(STRINGS "${SRC}/${file}" headers REGEX "^[ \t]*#[ \t]*include[ \t]*<(${kFileHeaders})>")
@@ -79,5 +88,5 @@ foreach(file IN LISTS files)
 endforeach()
 
 if(faults)
-  message(FATAL_ERROR "Includes that point up or sideways, or files reached around store/:\n${faults}")
+  message(FATAL_ERROR "Includes that point up or sideways, files reached around store/, or the C++ streams:\n${faults}")
 endif()

@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "console/console.h"
 #include "console/input.h"
 #include "console/screen.h"
+#include "support/string_lines.h"
 #include "support/test_game.h"
 #include "support/write_recorder.h"
 
@@ -19,7 +19,7 @@ namespace {
 // The keys as text: characters as themselves, "<" Backspace, "|" Enter,
 // "$" the end of input.
 std::string TypedKeys(const std::string& input, int reads) {
-  std::istringstream in(input);
+  StringLineSource in(input);
   PlainKeyboard keyboard(in);
   std::string typed;
   for (int i = 0; i < reads; ++i) {
@@ -90,7 +90,7 @@ TEST(PlainKeyboard, LinesBecomeKeys) {
 }
 
 TEST(PlainKeyboard, AHugeLineTypesOnlyItsFirstBytes) {
-  std::istringstream in(std::string(20 * 1024 * 1024, 'x') + "\nnext\n");
+  StringLineSource in(std::string(20 * 1024 * 1024, 'x') + "\nnext\n");
   PlainKeyboard keyboard(in);
   std::size_t chars = 0;
   Key key;
@@ -105,7 +105,7 @@ TEST(PlainKeyboard, AHugeLineTypesOnlyItsFirstBytes) {
 
 TEST(PlainDisplay, ShowsTheScreenAtEveryAnswer) {
   TestGame t;
-  std::ostringstream out;
+  StringSink out;
   PlainDisplay display(out);
   t.con().displays = {&display};
   t.Lines({"Bob"});
@@ -120,7 +120,7 @@ TEST(PlainDisplay, ShowsTheScreenAtEveryAnswer) {
   EXPECT_EQ(InputText(t.con(), "Name:", false), "Bob");
   // Trailing blanks cut, empty rows inside kept, the empty rows after the
   // last text left out, then one empty line.
-  EXPECT_EQ(out.str(),
+  EXPECT_EQ(out.text(),
             "\n  Price \xC2\xA3"
             "5\n\n" +
                 std::string(79, ' ') + "\xE2\x98\xBA\nName:\n\n");
@@ -152,18 +152,18 @@ TEST(PlainDisplay, ABlankScreenIsOneEmptyLine) {
 }  // namespace
 
 TEST(PlainDisplay, NoticesGoToStandardErrorAlone) {
-  std::ostringstream out;
-  std::ostringstream err;
+  StringSink out;
+  StringSink err;
   PlainDisplay display(out, &err);
   TestGame t;
   t.con().displays = {&display};
   ShowNotice(t.con(), "Could not save TICKR4.SAV: No space left on device");
-  EXPECT_EQ(err.str(), "tickerhouse: Could not save TICKR4.SAV: No space left on device\n");
-  EXPECT_EQ(out.str(), "");
+  EXPECT_EQ(err.text(), "tickerhouse: Could not save TICKR4.SAV: No space left on device\n");
+  EXPECT_EQ(out.text(), "");
   // Without a stream for them, notices go nowhere: the screen text stays whole.
   PlainDisplay quiet(out);
   quiet.Notice("lost");
-  EXPECT_EQ(out.str(), "");
+  EXPECT_EQ(out.text(), "");
 }
 
 // A frame, and a notice, each go out in one write: a reader never sees half
@@ -171,9 +171,7 @@ TEST(PlainDisplay, NoticesGoToStandardErrorAlone) {
 TEST(PlainDisplay, EachFrameAndNoticeIsOneWrite) {
   WriteRecorder outBuffer;
   WriteRecorder errBuffer;
-  std::ostream out(&outBuffer);
-  std::ostream err(&errBuffer);
-  PlainDisplay display(out, &err);
+  PlainDisplay display(outBuffer, &errBuffer);
   TestGame t;
   t.con().displays = {&display};
   t.Lines({"Bob", "2"});

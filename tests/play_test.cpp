@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string_view>
 
 #include "app/exit_status.h"
@@ -38,12 +37,12 @@ TEST(PlayGame, TheEndOfInputDecidesTheStatus) {
     t.Lines({"2"});
     t.game.records.over = c.recordsOver;
     if (c.saveFailed) t.game.records.status = Status::Error("No space left on device");
-    std::ostringstream err;
+    StringSink err;
     const GameOutcome outcome = PlayGame(t.game, 1234, ResumeChoice::kNew, err);
     EXPECT_EQ(outcome.ending, c.ending);
     EXPECT_EQ(outcome.records.ok(), !c.saveFailed);
     EXPECT_EQ(ExitStatus(outcome), c.status);
-    EXPECT_EQ(err.str(), c.message);
+    EXPECT_EQ(err.text(), c.message);
     EXPECT_EQ(t.game.seed, 1234u);
   }
 }
@@ -81,12 +80,12 @@ TEST(PlayGame, AFailingDisplayStopsTheGameAtThatAnswer) {
     t.con().displays.push_back(&log);
     t.game.records.over = c.recordsOver;
     if (c.saveFailed) t.game.records.status = Status::Error("No space left on device");
-    std::ostringstream err;
+    StringSink err;
     const GameOutcome outcome = PlayGame(t.game, 1234, ResumeChoice::kNew, err);
     EXPECT_EQ(outcome.ending, c.ending);
     EXPECT_EQ(outcome.records.ok(), !c.saveFailed);
     EXPECT_EQ(ExitStatus(outcome), c.status);
-    EXPECT_EQ(err.str(), c.message);
+    EXPECT_EQ(err.text(), c.message);
     EXPECT_EQ(log.answers, 1);
     EXPECT_TRUE(t.state().players[1].playerName.empty()) << "the name was never taken";
   }

@@ -15,7 +15,6 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -74,10 +73,10 @@ std::string Start(Store& store, const std::string& folder, Status* pending = nul
   u.LoadBuiltInData();
   u.game.store = &store;
   u.game.dataDir = folder;
-  std::ostringstream err;
+  StringSink err;
   EnterPendingResults(u.game, err);
   if (pending != nullptr) *pending = u.game.records.pending;
-  return err.str();
+  return err.text();
 }
 
 const std::string kEntered =
@@ -227,7 +226,7 @@ TEST(RecordsPhase, AKillRightAfterTheTablesRenameDoesNotDoubleTheGame) {
     TestGame u(true, 9);
     u.game.store = next.get();
     u.game.dataDir = "d";
-    std::ostringstream err;
+    StringSink err;
     EnterPendingResults(u.game, err);
     EXPECT_FALSE(OfferSavedGame(u.game, ResumeChoice::kResume));
     EXPECT_EQ(TimesInTable(*next, "d", "Ann"), 1);

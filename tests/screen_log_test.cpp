@@ -26,8 +26,8 @@ std::vector<std::string> Lines(const std::string& text) {
 
 TEST(ScreenLog, SnapshotAndAnswerForm) {
   TestGame t;
-  std::ostringstream out;
-  ScreenLog log(out, 4294967295u);
+  StringSink sink;
+  ScreenLog log(sink, 4294967295u);
   t.con().displays = {&log};
   t.Lines({"Zo\x9C", ""});
   ClearScreen(t.con());
@@ -41,7 +41,8 @@ TEST(ScreenLog, SnapshotAndAnswerForm) {
   EXPECT_EQ(InputText(t.con(), "Name", true), "Zo\x9C");
   EXPECT_EQ(InputText(t.con(), "Again", false), "");
 
-  const std::vector<std::string> lines = Lines(out.str());
+  const std::string& out = sink.text();
+  const std::vector<std::string> lines = Lines(out);
   ASSERT_EQ(lines.size(), 1u + 2 * (1 + 50 + 1));  // header, then @, 50 rows, answer
   EXPECT_EQ(lines[0], "tickerhouse screen log, seed 4294967295");
   EXPECT_EQ(lines[1], "@ 1 3 11 10");  // after "Name? "
@@ -54,8 +55,8 @@ TEST(ScreenLog, SnapshotAndAnswerForm) {
   EXPECT_EQ(lines[52], "> Zo\xC2\xA3");
   EXPECT_EQ(lines[53], "@ 2 4 6 10");
   EXPECT_EQ(lines[104], "> ");
-  EXPECT_EQ(out.str().back(), '\n');
-  EXPECT_EQ(out.str().find('\r'), std::string::npos);
+  EXPECT_EQ(out.back(), '\n');
+  EXPECT_EQ(out.find('\r'), std::string::npos);
 }
 
 // The header, each frame and each answer go out in one write apiece, so the
@@ -63,8 +64,7 @@ TEST(ScreenLog, SnapshotAndAnswerForm) {
 TEST(ScreenLog, EachFrameIsOneWrite) {
   TestGame t;
   WriteRecorder buffer;
-  std::ostream out(&buffer);
-  ScreenLog log(out, 7);
+  ScreenLog log(buffer, 7);
   t.con().displays = {&log};
   t.Lines({"Zo", ""});
   PrintText(t.con(), "Hello");
@@ -80,6 +80,38 @@ TEST(ScreenLog, EachFrameIsOneWrite) {
   }
   EXPECT_EQ(buffer.writes[2], "> Zo\n");
   EXPECT_EQ(buffer.writes[4], "> \n");
+}
+
+// A sink whose disk fills after `good` writes.
+struct FillingSink : TextSink {
+  int good = 0;
+  int tried = 0;
+  Status fault;
+  void Write(std::string_view) override {
+    if (++tried > good && fault.ok()) fault = Status::Error("No space left on device");
+  }
+  Status Fault() const override { return fault; }
+};
+
+// The first failed write is the log's fault, named by its file; nothing
+// more is tried after it.
+TEST(ScreenLog, AFailedWriteIsItsFaultAndTheLast) {
+  TestGame t;
+  FillingSink sink;
+  sink.good = 2;  // the header and the first frame
+  ScreenLog log(sink, 7, "LOG");
+  t.con().displays = {&log};
+  t.Lines({"Zo", ""});
+  log.BeforeAnswer(t.con().screen);
+  EXPECT_TRUE(log.Fault().ok());
+  log.AfterAnswer(t.con().screen, "Zo");
+  EXPECT_EQ(log.Fault().reason(),
+            "the screen log LOG could not be written: No space left on device");
+  log.BeforeAnswer(t.con().screen);
+  EXPECT_EQ(sink.tried, 3);
+  ScreenLog unnamed(sink, 7);
+  EXPECT_EQ(unnamed.Fault().reason(),
+            "the screen log could not be written: No space left on device");
 }
 
 // Splits a row of glyphs into its cells (one UTF-8 character each).

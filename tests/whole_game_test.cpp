@@ -6,7 +6,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -297,7 +296,7 @@ TEST(WholeGame, OnTheStoreInMemoryEndsWithTheRecordFilesOfGamesOnDisk) {
 }
 
 TEST(WholeGame, PagesChangeNeitherTheScreenLogNorTheRecordFiles) {
-  std::ostringstream logs[2];
+  StringSink logs[2];
   std::string files[2];
   std::vector<std::string> snapshots[2];
   int visits = 0;
@@ -318,8 +317,8 @@ TEST(WholeGame, PagesChangeNeitherTheScreenLogNorTheRecordFiles) {
     visits = visitor.visits;
   }
   EXPECT_GT(visits, 100);
-  EXPECT_GT(logs[0].str().size(), 100000u);
-  EXPECT_EQ(logs[0].str(), logs[1].str());
+  EXPECT_GT(logs[0].text().size(), 100000u);
+  EXPECT_EQ(logs[0].text(), logs[1].text());
   EXPECT_EQ(files[0], files[1]);
   EXPECT_EQ(snapshots[0], snapshots[1]);
 }

@@ -7,9 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <iostream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,7 +17,8 @@
 #include "console/plain_mode.h"
 #include "console/screen_log.h"
 #include "console/signals.h"
-#include "store/file_stream.h"
+#include "console/standard_io.h"
+#include "store/file_sink.h"
 #include "store/real_store.h"
 #include "store/record_file.h"
 #ifdef __EMSCRIPTEN__
@@ -40,22 +39,24 @@ namespace {
 // log that cannot be opened, or takes not even its first line (/dev/full),
 // is refused before the game starts.
 Status OpenScreenLog(Store& store, const std::string& path, std::uint32_t seed,
-                     std::unique_ptr<FileStream>* file, std::unique_ptr<ScreenLog>* log) {
+                     std::unique_ptr<FileSink>* file, std::unique_ptr<ScreenLog>* log) {
   std::unique_ptr<WritableFile> opened;
   if (Status status = store.OpenForAppending(path, true, &opened); !status.ok()) {
     return Status::Error("cannot write the screen log " + path + ": " + status.reason());
   }
-  *file = std::make_unique<FileStream>(std::move(opened));
+  *file = std::make_unique<FileSink>(std::move(opened));
   *log = std::make_unique<ScreenLog>(**file, seed, path);
   return (*log)->Fault();
 }
 
 int Run(int argc, char** argv) {
+  DescriptorSink out(STDOUT_FILENO);
+  DescriptorSink err(STDERR_FILENO);
   const CommandLineResult cl = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc),
                                                 std::getenv("TICKERHOUSE_DATA_DIR"));
   if (!cl.run) {
-    std::fputs(cl.out.c_str(), stdout);
-    std::fputs(cl.err.c_str(), stderr);
+    out.Write(cl.out);
+    err.Write(cl.err);
     return cl.status;
   }
   const Options& o = cl.options;
@@ -64,7 +65,7 @@ int Run(int argc, char** argv) {
   RealStore store;
   // A mistyped folder must not cost a whole game: it is refused at once.
   if (const Status folder = CheckDataFolder(store, o.dataDir); !folder.ok()) {
-    std::fputs(DataFolderMessage(o, folder.reason()).c_str(), stderr);
+    err.Write(DataFolderMessage(o, folder.reason()));
     return kStatusUsage;
   }
 
@@ -78,12 +79,12 @@ int Run(int argc, char** argv) {
       o.hasSeed ? o.seed : static_cast<std::uint32_t>(std::floor(clock.Seconds() * 1000));
   MersenneRandom random(seed);
 
-  std::unique_ptr<FileStream> logFile;
+  std::unique_ptr<FileSink> logFile;
   std::unique_ptr<ScreenLog> log;
   if (!o.screenLog.empty()) {
     if (const Status opened = OpenScreenLog(store, o.screenLog, seed, &logFile, &log);
         !opened.ok()) {
-      std::fprintf(stderr, "tickerhouse: %s\n", opened.reason().c_str());
+      err.Write("tickerhouse: " + opened.reason() + "\n");
       return kStatusUsage;
     }
   }
@@ -107,7 +108,7 @@ int Run(int argc, char** argv) {
   bool plain = o.plain || !isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO);
   if (!plain) {
     if (const Status opened = Terminal::Open(o.noColour, &terminal); !opened.ok()) {
-      std::fprintf(stderr, "tickerhouse: %s; playing in plain mode\n", opened.reason().c_str());
+      err.Write("tickerhouse: " + opened.reason() + "; playing in plain mode\n");
       plain = true;
     }
   }
@@ -117,8 +118,9 @@ int Run(int argc, char** argv) {
     if (terminal != nullptr) terminal->Close();
   };
 #endif
-  PlainDisplay plainDisplay(std::cout, &std::cerr);
-  PlainKeyboard plainKeyboard(std::cin);
+  PlainDisplay plainDisplay(out, &err);
+  DescriptorLineSource in(STDIN_FILENO);
+  PlainKeyboard plainKeyboard(in);
 
   auto g = std::make_unique<GameInPlay>();
   Console& con = g->console;
@@ -146,19 +148,21 @@ int Run(int argc, char** argv) {
                               : o.newGame ? ResumeChoice::kNew
                                           : ResumeChoice::kAsk;
   // Messages wait until the terminal is given back, or curses would hide them.
-  std::ostringstream messages;
+  StringSink messages;
   GameOutcome outcome;
   try {
     outcome = PlayGame(*g, seed, choice, messages);
   } catch (const std::exception& e) {
     giveBack();
-    std::cerr << messages.str();
-    std::fprintf(stderr, "tickerhouse: internal error: %s; game abandoned\n", e.what());
+    std::fflush(stdout);
+    err.Write(messages.text());
+    err.Write(std::string("tickerhouse: internal error: ") + e.what() + "; game abandoned\n");
     return kStatusInternalError;
   }
   giveBack();
-  std::cout.flush();
-  std::cerr << messages.str();
+  // Curses writes through stdout: what it still holds goes out first.
+  std::fflush(stdout);
+  err.Write(messages.text());
   return ExitStatus(outcome);
 }
 

@@ -32,15 +32,13 @@ std::string PlainScreenText(const Screen& screen) {
 // Each frame, and each notice, is built whole and goes out in one write.
 void PlainDisplay::BeforeAnswer(const Screen& screen) {
   const std::string frame = PlainScreenText(screen);
-  out_.write(frame.data(), static_cast<std::streamsize>(frame.size()));
-  out_.flush();
+  out_.Write(frame);
 }
 
 void PlainDisplay::Notice(std::string_view text) {
   if (err_ == nullptr) return;
   const std::string line = "tickerhouse: " + std::string(text) + "\n";
-  err_->write(line.data(), static_cast<std::streamsize>(line.size()));
-  err_->flush();
+  err_->Write(line);
 }
 
 std::deque<Key> LineKeys(const std::string& line) {
@@ -68,16 +66,9 @@ std::deque<Key> LineKeys(const std::string& line) {
 bool PlainKeyboard::ReadLine() {
   // An answer holds at most 255 characters; past the kept bytes a line can
   // only be pasted junk, so the rest is read and dropped, never held.
-  std::streambuf* in = in_.rdbuf();
   std::string line;
-  bool any = false;
-  for (int ch = in->sbumpc(); ch != std::char_traits<char>::eof(); ch = in->sbumpc()) {
-    any = true;
-    if (ch == '\n') break;
-    if (line.size() < kMaxLineBytes) line.push_back(static_cast<char>(ch));
-  }
   // A last line without LF still counts; nothing at all is the end.
-  if (!any) return false;
+  if (!in_.ReadLine(kMaxLineBytes, &line)) return false;
   if (!line.empty() && line.back() == '\r') line.pop_back();
   pending_ = LineKeys(line);
   return true;

@@ -4,11 +4,10 @@
 
 #include <cstddef>
 #include <deque>
-#include <istream>
-#include <ostream>
 #include <string>
 #include <string_view>
 
+#include "base/text_io.h"
 #include "console/platform.h"
 
 namespace tickerhouse {
@@ -16,13 +15,13 @@ namespace tickerhouse {
 class PlainDisplay : public Display {
  public:
   // Notices go to `err`, or nowhere without one.
-  explicit PlainDisplay(std::ostream& out, std::ostream* err = nullptr) : out_(out), err_(err) {}
+  explicit PlainDisplay(TextSink& out, TextSink* err = nullptr) : out_(out), err_(err) {}
   void BeforeAnswer(const Screen& screen) override;
   void Notice(std::string_view text) override;
 
  private:
-  std::ostream& out_;
-  std::ostream* err_;
+  TextSink& out_;
+  TextSink* err_;
 };
 
 // Rows 1 to 25 as UTF-8 glyphs, trailing blanks cut and trailing empty rows
@@ -32,12 +31,12 @@ std::string PlainScreenText(const Screen& screen);
 
 class PlainKeyboard : public Keyboard {
  public:
-  explicit PlainKeyboard(std::istream& in) : in_(in) {}
+  explicit PlainKeyboard(LineSource& in) : in_(in) {}
   Key ReadKey() override;
 
  private:
   bool ReadLine();
-  std::istream& in_;
+  LineSource& in_;
   std::deque<Key> pending_;
   bool ended_ = false;
 };

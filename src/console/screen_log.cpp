@@ -1,7 +1,5 @@
 #include "console/screen_log.h"
 
-#include <cerrno>
-#include <cstring>
 #include <utility>
 
 #include "base/cp437.h"
@@ -28,22 +26,20 @@ std::string ColourRow(const Screen& screen, int row) {
   return line;
 }
 
-ScreenLog::ScreenLog(std::ostream& out, std::uint32_t seed, std::string name)
+ScreenLog::ScreenLog(TextSink& out, std::uint32_t seed, std::string name)
     : out_(out), name_(std::move(name)) {
   Write("tickerhouse screen log, seed " + std::to_string(seed) + "\n");
 }
 
-// The text goes out in one write and is flushed: the log is whole up to the
-// moment the program stops, a frame at a time.
+// The text goes out in one write: the log is whole up to the moment the
+// program stops, a frame at a time.
 void ScreenLog::Write(const std::string& text) {
   if (!fault_.ok()) return;
-  errno = 0;
-  out_.write(text.data(), static_cast<std::streamsize>(text.size()));
-  out_.flush();
-  if (out_.good()) return;
-  const std::string why = errno != 0 ? std::strerror(errno) : "write error";
-  fault_ = Status::Error("the screen log " + name_ + (name_.empty() ? "" : " ") +
-                         "could not be written: " + why);
+  out_.Write(text);
+  if (const Status written = out_.Fault(); !written.ok()) {
+    fault_ = Status::Error("the screen log " + name_ + (name_.empty() ? "" : " ") +
+                           "could not be written: " + written.reason());
+  }
 }
 
 void ScreenLog::BeforeAnswer(const Screen& screen) {

@@ -3,10 +3,10 @@
 #pragma once
 
 #include <cstdint>
-#include <ostream>
 #include <string>
 #include <string_view>
 
+#include "base/text_io.h"
 #include "console/platform.h"
 
 namespace tickerhouse {
@@ -15,7 +15,7 @@ class ScreenLog : public Display {
  public:
   // Writes the header line at once. `out` outlives the log; `name` is the
   // file's name for a message.
-  ScreenLog(std::ostream& out, std::uint32_t seed, std::string name = "");
+  ScreenLog(TextSink& out, std::uint32_t seed, std::string name = "");
   void BeforeAnswer(const Screen& screen) override;
   void AfterAnswer(const Screen& screen, std::string_view answer) override;
   // The first write that failed (the disk is full, the file is gone).
@@ -23,7 +23,7 @@ class ScreenLog : public Display {
 
  private:
   void Write(const std::string& text);
-  std::ostream& out_;
+  TextSink& out_;
   std::string name_;
   Status fault_;
   long snapshots_ = 0;

@@ -21,7 +21,7 @@ struct PagesOffered {
 
 }  // namespace
 
-GameOutcome PlayGame(GameInPlay& g, std::uint32_t seed, ResumeChoice choice, std::ostream& err) {
+GameOutcome PlayGame(GameInPlay& g, std::uint32_t seed, ResumeChoice choice, TextSink& err) {
   using Ending = GameOutcome::Ending;
   g.seed = seed;
   const PagesOffered offered(g);
@@ -39,10 +39,9 @@ GameOutcome PlayGame(GameInPlay& g, std::uint32_t seed, ResumeChoice choice, std
   } catch (const DisplayFailed& failed) {
     // The game stops where its screen log could no longer follow it; the
     // day's save stays, as when the input ends.
-    err << "tickerhouse: " << failed.failure.reason()
-        << (g.records.over ? "; game stopped after its records were saved\n"
-                           : "; game stopped, records unchanged\n");
-    err.flush();
+    err.Write("tickerhouse: " + failed.failure.reason() +
+              (g.records.over ? "; game stopped after its records were saved\n"
+                              : "; game stopped, records unchanged\n"));
     ending = Ending::kDisplayFailed;
   } catch (const InputEnded&) {
     // After the records phase every record file stands; what is left is only
@@ -51,10 +50,9 @@ GameOutcome PlayGame(GameInPlay& g, std::uint32_t seed, ResumeChoice choice, std
       ending = Ending::kEndedInViews;
     } else {
       // Results entered at the start changed the records already.
-      err << (g.records.pendingEntered > 0 ? "tickerhouse: input ended; game abandoned\n"
-                                           : "tickerhouse: input ended; game abandoned, records "
-                                             "unchanged\n");
-      err.flush();
+      err.Write(g.records.pendingEntered > 0
+                    ? "tickerhouse: input ended; game abandoned\n"
+                    : "tickerhouse: input ended; game abandoned, records unchanged\n");
       ending = Ending::kAbandoned;
     }
   }

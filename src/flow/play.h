@@ -3,9 +3,9 @@
 #pragma once
 
 #include <cstdint>
-#include <ostream>
 
 #include "base/status.h"
+#include "base/text_io.h"
 #include "flow/saved_game.h"
 
 namespace tickerhouse {
@@ -28,6 +28,6 @@ struct GameOutcome {
 // Plays the game on `g`'s console. Messages for the player outside the
 // screen (the input ended, the screen log failed) go to `err`. Shows and
 // asks; an end of input or a failed display ends the game here.
-GameOutcome PlayGame(GameInPlay& g, std::uint32_t seed, ResumeChoice choice, std::ostream& err);
+GameOutcome PlayGame(GameInPlay& g, std::uint32_t seed, ResumeChoice choice, TextSink& err);
 
 }  // namespace tickerhouse

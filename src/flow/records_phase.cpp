@@ -280,7 +280,7 @@ std::vector<std::string> PendingSaves(Store& store, const std::string& folder, b
 
 }  // namespace
 
-void EnterPendingResults(GameInPlay& g, std::ostream& err) {
+void EnterPendingResults(GameInPlay& g, TextSink& err) {
   Store& store = *g.store;
   bool journal = false;
   std::vector<std::string> saves = PendingSaves(store, g.dataDir, &journal);
@@ -296,20 +296,20 @@ void EnterPendingResults(GameInPlay& g, std::ostream& err) {
     const std::string why =
         got == LockResult::kBusy ? "are in use by another game" : "cannot be locked";
     records.pending = Status::Error("the record files " + why);
-    err << "tickerhouse: the record files of " << folder << " " << why
-        << "; the results still to be entered stay for the next start\n";
+    err.Write("tickerhouse: the record files of " + folder + " " + why +
+              "; the results still to be entered stay for the next start\n");
     return;
   }
   std::string finishedNote;
   if (Status finished = FinishJournal(store, g.dataDir, &finishedNote); !finished.ok()) {
     records.pending = finished;
-    err << "tickerhouse: " << finished.reason() << "; the results still to be entered stay\n";
+    err.Write("tickerhouse: " + finished.reason() + "; the results still to be entered stay\n");
     return;
   }
   // A change that a dead game committed is its results, entered now.
   if (!finishedNote.empty()) {
     ++records.pendingEntered;
-    err << "tickerhouse: entered the results of " << finishedNote << "\n";
+    err.Write("tickerhouse: entered the results of " + finishedNote + "\n");
   }
   // Once the journal is finished, no temporary of a dead game is wanted,
   // and the results that stand are the ones still to be entered.
@@ -334,8 +334,8 @@ void EnterPendingResults(GameInPlay& g, std::ostream& err) {
     if (Status read = ParseResult(text, e, &date); !read.ok()) {
       // Kept for whoever wants to look at it; it is never entered.
       const Status kept = store.Rename(path, path + kBadSuffix);
-      err << "tickerhouse: the result file " << path << " could not be read (" << read.reason()
-          << ")" << (kept.ok() ? "; it was kept as " + path + kBadSuffix : "") << "\n";
+      err.Write("tickerhouse: the result file " + path + " could not be read (" + read.reason() +
+                ")" + (kept.ok() ? "; it was kept as " + path + kBadSuffix : "") + "\n");
       records.pending = read;
       continue;
     }
@@ -346,16 +346,16 @@ void EnterPendingResults(GameInPlay& g, std::ostream& err) {
     const SignalsHeld signalsHeld;
     const Status entered =
         EnterResult(e, save, [&err](const std::string& file, const Status& failure) {
-          err << "tickerhouse: could not save " << file << ": " << failure.reason() << "\n";
+          err.Write("tickerhouse: could not save " + file + ": " + failure.reason() + "\n");
         });
     if (entered.ok()) {
       ++records.pendingEntered;
-      err << "tickerhouse: entered the results of the game of " << PlayerNames(e)
-          << " that ended on day " << e.state.day << "\n";
+      err.Write("tickerhouse: entered the results of the game of " + PlayerNames(e) +
+                " that ended on day " + std::to_string(e.state.day) + "\n");
     } else {
       records.pending = entered;
-      err << "tickerhouse: the results of the game of " << PlayerNames(e) << " that ended on day "
-          << e.state.day << " stay for the next start\n";
+      err.Write("tickerhouse: the results of the game of " + PlayerNames(e) +
+                " that ended on day " + std::to_string(e.state.day) + " stay for the next start\n");
     }
   }
 }

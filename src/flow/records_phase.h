@@ -7,11 +7,11 @@
 // with them.
 #pragma once
 
-#include <ostream>
 #include <string>
 #include <string_view>
 
 #include "base/status.h"
+#include "base/text_io.h"
 
 namespace tickerhouse {
 
@@ -40,6 +40,6 @@ void EnterGameResult(GameInPlay& g);
 // that a dead game left, removes dead temporaries, then enters each result
 // that no running game holds, each as its own transaction, with one line on
 // `err` for each. A failure is said on `err` and kept in g.records.pending.
-void EnterPendingResults(GameInPlay& g, std::ostream& err);
+void EnterPendingResults(GameInPlay& g, TextSink& err);
 
 }  // namespace tickerhouse

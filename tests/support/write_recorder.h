@@ -1,27 +1,20 @@
-// An output stream's buffer that keeps each write it is handed apart, as the
-// pieces a file or a pipe would be sent: a frame written in pieces shows as
-// several.
+// A sink that keeps each write it is handed apart, as the pieces a file or
+// a pipe would be sent: a frame written in pieces shows as several.
 #pragma once
 
-#include <streambuf>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "base/text_io.h"
 
 namespace tickerhouse {
 
-class WriteRecorder : public std::streambuf {
+class WriteRecorder : public TextSink {
  public:
   std::vector<std::string> writes;
 
- protected:
-  std::streamsize xsputn(const char* data, std::streamsize size) override {
-    writes.emplace_back(data, static_cast<std::size_t>(size));
-    return size;
-  }
-  int_type overflow(int_type ch) override {
-    if (ch != traits_type::eof()) writes.emplace_back(1, static_cast<char>(ch));
-    return ch;
-  }
+  void Write(std::string_view text) override { writes.emplace_back(text); }
 };
 
 }  // namespace tickerhouse

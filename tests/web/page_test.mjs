@@ -849,9 +849,9 @@ async function Idling(browser, url) {
 }
 
 const kPacked = ['.gz', '.br'];
-// The module is most of it (the game's code, 125 KB in brotli), the page's
-// own files about 35 KB.
-const kFirstVisitBytes = 165 * 1024;
+// The module is most of it (the game's code, about 100 KB in brotli), the
+// page's own files about 35 KB.
+const kFirstVisitBytes = 150 * 1024;
 
 // The service worker has its copy of the build (it is active once it has).
 async function KeptForOffline(page) {

@@ -10,7 +10,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -102,11 +101,11 @@ Result PlayOne(std::uint32_t seed, const TradeChooser& choose) {
   g.console.displays = {&traders, &watch};
   g.store = &store;
   g.computerSeats = 1;
-  std::ostringstream err;
+  StringSink err;
   const GameOutcome outcome = PlayGame(g, seed, ResumeChoice::kNew, err);
   if (outcome.ending != GameOutcome::Ending::kFinished || g.state.day != 56) {
     std::fprintf(stderr, "seed %u: the game did not finish on day 56 (day %d): %s\n", seed,
-                 g.state.day, err.str().c_str());
+                 g.state.day, err.text().c_str());
     std::exit(1);
   }
   Result r;
