@@ -140,6 +140,30 @@ TEST_P(HostileSave, IsKeptAsDamaged) {
   ExpectKeptAside(save, c.named ? "line " + std::to_string(at) + ": " + c.reason : c.reason);
 }
 
+// Every number of the game itself, one at a time, at 3.4e38: each is refused.
+// Only the statistics book and the high score table, which came from their
+// files, may hold any finite number.
+TEST_F(ImpossibleSave, NoNumberOfTheGameTakes3e38) {
+  const std::string good = Day12Save();
+  const std::vector<std::string> lines = CrLfLines(good);
+  int tried = 0;
+  for (const std::string& line : lines) {
+    const std::size_t blank = line.rfind(' ');
+    const std::string value = line.substr(blank + 1);
+    const bool number =
+        value.size() == 8 && value.find_first_not_of("0123456789abcdef") == std::string::npos;
+    if (!number || line.rfind("stat ", 0) == 0 || line.rfind("highScore ", 0) == 0) continue;
+    const std::string key = line.substr(0, blank);
+    std::size_t at = 0;
+    TestGame t(true, 7);
+    const Status read = ParseSavedGame(Edited(good, key + " ", key + " 7f7fffff", &at), t.game);
+    EXPECT_EQ(read.reason(), "line " + std::to_string(at) + ": " + key + " out of range");
+    ++tried;
+  }
+  // The version and year, 6 a slot, 4 a player, the holdings, 13 days' index.
+  EXPECT_EQ(tried, 2 + 9 * 6 + 7 * 4 + 9 * 7 + 13);
+}
+
 // 624 words and the count used, every word 0: a generator that gives 0 for ever.
 std::string ZeroGenerator() {
   std::string line = "random";

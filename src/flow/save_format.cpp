@@ -140,7 +140,7 @@ enum class Reach {
 //   third of a dividend and a dividend per share. Every share is priced at 7
 //   or more when it is bought or valued, so the shares are at most a seventh
 //   of the wealth, and the wealth grows by at most (33 + 4/3 dividend) / 7 of
-//   itself a day. From 10000 pence that is 4e15 by day 12 and passes what a
+//   itself a day. From 10000 pence that is 2e15 by day 12 and passes what a
 //   float holds by day 32, from which finiteness is the bound.
 // Each bound is doubled for single precision's rounding, which over at most
 // kMaxDay days of some sixteen steps each compounds to less than that.

@@ -443,7 +443,17 @@ async function Game(browser, url, downloads) {
 // screen for screen as the native program continues it, to the same records.
 async function Reload(browser, url) {
   const errors = [];
-  let page = await Open(browser, url + '?seed=23&no-delay', errors);
+  // The page asks the browser to keep its storage (here, a browser that has
+  // not yet been asked).
+  let page = await Open(browser, url + '?seed=23&no-delay', errors, () => {
+    window.keepAsked = 0;
+    navigator.storage.persisted = () => Promise.resolve(false);
+    navigator.storage.persist = () => {
+      window.keepAsked++;
+      return Promise.resolve(true);
+    };
+  });
+  assert.equal(await page.evaluate(() => window.keepAsked), 1, 'the page asks to keep its storage');
   const names = ['Ann', 'Bob'];
   // Day 1: the players' names and Ann's purchase; the reload comes at Bob's
   // first prompt of day 1.
