@@ -750,9 +750,9 @@ function HoldAtSync() {
 // A game stopped at day 12 and the page reloaded during the records: once
 // at each sync the game makes from the stop on, until the records are
 // written. Whatever the storage held then (the day's save, the result, the
-// journal of the commit), the page started again ends with the result
-// entered once: from the result with a word on the bar, by finishing the
-// journal, or by the day played again.
+// journal of the commit, the records written), the page started again ends
+// with the result entered once: from the result or by finishing the
+// journal, with a word on the bar, or by the day played again.
 async function RecordsReload(browser, url) {
   let reference = null;
   const seen = { save: 0, result: 0, journal: 0, done: 0 };
@@ -787,13 +787,11 @@ async function RecordsReload(browser, url) {
     await Idle(page);
     const status = await page.$eval('#status', (e) => e.textContent);
     const shown = await Shown(page);
-    if (at.journal) {
-      seen.journal++;
-      assert.match(shown.text, /How many players/, `${what}: the journal finished`);
-      assert.doesNotMatch(status, /Entered/, `${what}: nothing left to enter`);
-    } else if (at.result) {
-      seen.result++;
+    if (at.journal || at.result) {
+      // The journal finished, or the result entered from its file.
+      seen[at.journal ? 'journal' : 'result']++;
       assert.equal(status, 'Entered the results of the game of Ann that ended on day 12.', what);
+      assert.match(shown.text, /How many players/, what);
       assert.doesNotMatch(shown.text, /can be continued/, what);
     } else if (!at.save) {
       // The records written whole, and the files of the change gone.
