@@ -27,8 +27,9 @@ namespace tickerhouse {
 
 namespace {
 
-// The records lock, as the records phase takes it.
+// A lock file that games wait for in turn, removed as it is let go.
 constexpr LockOptions kRecordsLock{.wait = true, .followLinks = true, .removeAfter = true};
+constexpr const char* kLockFile = "L.LCK";
 
 using Lines = std::vector<std::string>;
 

@@ -283,7 +283,10 @@ TEST(RecordsPhase, ATableWhoseRenameFailsIsEnteredOnceByTheNextStart) {
       << ScreenText(t.con().screen);
   store.fault = nullptr;
   store.processId += 1;
-  Start(store, "d");
+  // Finishing the committed change is entering the result: said as such.
+  Status pending;
+  EXPECT_EQ(Start(store, "d", &pending), kEntered);
+  EXPECT_TRUE(pending.ok());
   EXPECT_EQ(TimesInTable(store, "d", "Ann"), 1);
   EXPECT_EQ(PlayersCounted(store, "d"), 4);
   EXPECT_EQ(Files(store), (Names{"d/TICKR4.TK4", "d/TICKR4.TXT"}));
@@ -346,6 +349,7 @@ TEST(RecordsPhase, ALockNotHadInTimeKeepsTheResultPending) {
   TempFolder folder;
   RealStore store;
   TestGame t(true, 7);
+  t.calendar.date = "01-02-2019";
   StoppedGame(t, store, folder.path);
   t.game.recordsLockSeconds = 0.2;
   const pid_t holder = fork();
@@ -363,8 +367,10 @@ TEST(RecordsPhase, ALockNotHadInTimeKeepsTheResultPending) {
   EXPECT_NE(ScreenText(t.con().screen).find("The result is kept for the next start."),
             std::string::npos);
   EXPECT_EQ(folder.Names(), (Names{"TICKR4.SAV.result"}));
+  // Entered by a start of another year, with the game's own date.
   EXPECT_EQ(Start(store, folder.path), kEntered);
   EXPECT_EQ(PlayersCounted(store, folder.path), 2);
+  EXPECT_EQ(ReadRecordLines(store, folder.path, kOverallTableFile, 3)[2], " 2019 ");
 }
 
 // A save name whose file is not a regular file counts as taken.

@@ -18,7 +18,8 @@ inline constexpr int kStatusSaveFailed = 4;
 // A fault of the program itself (never 1, which means the input ended).
 inline constexpr int kStatusInternalError = 70;
 
-// A game abandoned changed no record file, whatever else happened; otherwise
+// A game abandoned changed no record file (it is 4 only when a result that
+// another game left could not be entered at the start); otherwise
 // a record file that could not be saved outweighs a screen log that failed.
 int ExitStatus(const GameOutcome& outcome);
 

@@ -61,7 +61,11 @@ int Run(int argc, char** argv) {
   const Options& o = cl.options;
 
   // Every file of the game goes through this one store.
+#ifdef __EMSCRIPTEN__
+  WebStore store;
+#else
   RealStore store;
+#endif
   // A mistyped folder must not cost a whole game: it is refused at once.
   if (const Status folder = CheckDataFolder(store, o.dataDir); !folder.ok()) {
     std::fputs(DataFolderMessage(o, folder.reason()).c_str(), stderr);
@@ -145,11 +149,17 @@ int Run(int argc, char** argv) {
   const ResumeChoice choice = o.resume    ? ResumeChoice::kResume
                               : o.newGame ? ResumeChoice::kNew
                                           : ResumeChoice::kAsk;
-  // Messages wait until the terminal is given back, or curses would hide them.
+  // Messages wait until the terminal is given back, or curses would hide them;
+  // a page shows each on its bar at once.
   std::ostringstream messages;
+#ifdef __EMSCRIPTEN__
+  std::ostream& said = page != nullptr ? std::cerr : messages;
+#else
+  std::ostream& said = messages;
+#endif
   GameOutcome outcome;
   try {
-    outcome = PlayGame(*g, seed, choice, messages);
+    outcome = PlayGame(*g, seed, choice, said);
   } catch (const std::exception& e) {
     giveBack();
     std::cerr << messages.str();

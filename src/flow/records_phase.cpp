@@ -113,6 +113,8 @@ Status EnterResult(Game& e, const std::string& saveName, const Report& report) {
     }
   }
   if (!first.ok()) return first;
+  change.Describe("the game of " + PlayerNames(e) + " that ended on day " +
+                  std::to_string(e.state.day));
   change.RemoveWith(saveName + kResultSuffix);
   change.RemoveWith(saveName);
   change.RemoveWith(saveName + kIndexSuffix);
@@ -289,17 +291,25 @@ void EnterPendingResults(GameInPlay& g, std::ostream& err) {
   }
   RecordsPhase& records = g.records;
   HeldLock lock;
-  if (HoldRecordsLock(store, g.dataDir, g.recordsLockSeconds, &lock) != LockResult::kHeld) {
-    records.pending = Status::Error("the record files are in use by another game");
-    err << "tickerhouse: the record files of " << folder
-        << " are in use by another game; the results still to be entered stay for the next "
-           "start\n";
+  if (const LockResult got = HoldRecordsLock(store, g.dataDir, g.recordsLockSeconds, &lock);
+      got != LockResult::kHeld) {
+    const std::string why =
+        got == LockResult::kBusy ? "are in use by another game" : "cannot be locked";
+    records.pending = Status::Error("the record files " + why);
+    err << "tickerhouse: the record files of " << folder << " " << why
+        << "; the results still to be entered stay for the next start\n";
     return;
   }
-  if (Status finished = FinishJournal(store, g.dataDir); !finished.ok()) {
+  std::string finishedNote;
+  if (Status finished = FinishJournal(store, g.dataDir, &finishedNote); !finished.ok()) {
     records.pending = finished;
     err << "tickerhouse: " << finished.reason() << "; the results still to be entered stay\n";
     return;
+  }
+  // A change that a dead game committed is its results, entered now.
+  if (!finishedNote.empty()) {
+    ++records.pendingEntered;
+    err << "tickerhouse: entered the results of " << finishedNote << "\n";
   }
   // Once the journal is finished, no temporary of a dead game is wanted,
   // and the results that stand are the ones still to be entered.

@@ -25,17 +25,26 @@ bool DailyDrift(Game& g) {
     CompanySlot& c = g.state.slots[slot];
 
     // One step a point of volatility, each a price draw then a trend draw.
-    // A closed slot keeps its last occupant's volatility and goes on drawing,
-    // so the draws of a day do not depend on which slots are listed; only a
-    // listed slot moves. Up is a little likelier than down for the price.
+    // The price steps a penny up at a draw of 281 or less and down above 720,
+    // the trend 0.1 up at 250 or less and down above 750: up is a little
+    // likelier than down for the price. A listed slot takes every step, one
+    // of 0 too; a closed slot keeps its last occupant's volatility and goes
+    // on drawing without moving, so the draws of a day do not depend on
+    // which slots are listed.
     const int steps = c.volatility;
     for (int step = 0; step < steps; ++step) {
       const int priceDraw = DrawNumber(g.console, 1000);
-      if (c.active == 1 && priceDraw <= 281) c.price = c.price + 1;
-      if (c.active == 1 && priceDraw > 720) c.price = c.price - 1;
+      int priceStep = 0;
+      if (priceDraw <= 281) priceStep = 1;
+      if (priceDraw > 720) priceStep = -1;
       const int trendDraw = DrawNumber(g.console, 1000);
-      if (c.active == 1 && trendDraw <= 250) c.dividendTrend = c.dividendTrend + 0.1f;
-      if (c.active == 1 && trendDraw > 750) c.dividendTrend = c.dividendTrend - 0.1f;
+      int trendStep = 0;
+      if (trendDraw <= 250) trendStep = 1;
+      if (trendDraw > 750) trendStep = -1;
+      if (c.active == 1) {
+        c.price = c.price + static_cast<float>(priceStep);
+        c.dividendTrend = c.dividendTrend + 0.1f * static_cast<float>(trendStep);
+      }
     }
 
     c.dividend = static_cast<float>(static_cast<double>(c.price) * 0.02f + c.dividendTrend);

@@ -1,6 +1,7 @@
 // Record files: the one line splitter, reading that never fails, CR LF
-// writing with atomic replace, the data folder's lock and its temporary
-// files. It knows files, not games: it takes a folder and a file name,
+// writing with atomic replace (whole, or beside the old file for a
+// transaction), the data folder check and its dead temporary files. It knows
+// files, not games: it takes a folder and a file name,
 // returns a Status and prints nothing. Lines are code page 437 in memory and
 // UTF-8 on disk; a line that is not valid UTF-8 is read as code page 437
 // (files of older editions).
@@ -163,10 +164,6 @@ Status CheckDataFolder(Store& store, const std::string& folder);
 // folder (a power cut, SIGKILL); those of running games, and those a journal
 // names, stay.
 void RemoveDeadTemporaries(Store& store, const std::string& folder);
-
-// The lock of the folder's record files, for one game's read-change-write of
-// them; other games wait for it. The file stands only while it is held.
-inline constexpr const char* kLockFile = "TICKR4.LCK";
 
 // A record file's line as an item: a text with its leading blanks dropped
 // (commas and all, cut at kMaxLineLength characters, a view into the line),

@@ -47,6 +47,7 @@ std::string Absolute(const std::string& folder, const std::string& path) {
 }
 
 struct Journal {
+  std::string note;
   std::vector<std::pair<std::string, std::string>> replacements;  // temp, target
   std::vector<std::string> removals;
 };
@@ -87,6 +88,8 @@ bool ParseJournal(const std::string& folder, const std::string& bytes, Journal* 
       ++i;
     } else if (line.rfind("remove ", 0) == 0) {
       journal->removals.push_back(Absolute(folder, line.substr(7)));
+    } else if (line.rfind("note ", 0) == 0 && i == 1) {
+      journal->note = line.substr(5);
     } else {
       return false;
     }
@@ -180,6 +183,10 @@ Status FileTransaction::Commit(bool* committed, std::string* failed) {
     }
   }
   std::string text = std::string(kJournalHead) + "\n";
+  // A line break would end the note early: it is a description, not data.
+  std::string note = note_;
+  std::replace(note.begin(), note.end(), '\n', ' ');
+  if (!note.empty()) text += "note " + note + "\n";
   Journal journal;
   for (const Replacement& r : staged_) {
     text += "replace " + Relative(folder_, r.temp) + "\n";
@@ -217,7 +224,8 @@ Status FileTransaction::Commit(bool* committed, std::string* failed) {
   return Finish(store_, folder_, journal, failed);
 }
 
-Status FinishJournal(Store& store, const std::string& folder) {
+Status FinishJournal(Store& store, const std::string& folder, std::string* note) {
+  if (note != nullptr) note->clear();
   const std::string path = FolderFile(folder, kJournalFile);
   std::string bytes;
   if (!ReadJournalBytes(store, path, &bytes)) return Status::OK();
@@ -233,6 +241,7 @@ Status FinishJournal(Store& store, const std::string& folder) {
     return Status::Error("the journal " + path + " could not be finished (" + failed + ": " +
                          done.reason() + ")");
   }
+  if (note != nullptr) *note = journal.note.empty() ? "an earlier game" : journal.note;
   return Status::OK();
 }
 

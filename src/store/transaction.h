@@ -38,6 +38,8 @@ class FileTransaction {
   // A file of the folder removed with the commit (a missing one is no
   // matter).
   void RemoveWith(const std::string& name);
+  // What the change is, in a line of its own, for whoever finishes it.
+  void Describe(std::string note) { note_ = std::move(note); }
   // The commit, then the replacements and removals. An error before the
   // journal stands leaves every old file as it was; once it stands, the
   // change is made, now or by the next holder of the lock, and an error
@@ -54,13 +56,16 @@ class FileTransaction {
   std::string folder_;
   std::vector<Replacement> staged_;
   std::vector<std::string> removals_;
+  std::string note_;
   bool committed_ = false;
 };
 
 // Finishes the journal a dead program left in the folder, if there is one
 // (hold the records lock). A damaged journal is kept aside as
-// "TICKR4.JNL.bad"; the Status says what could not be done.
-Status FinishJournal(Store& store, const std::string& folder);
+// "TICKR4.JNL.bad"; the Status says what could not be done. `note` (when
+// given) is set to what the finished change was (as Describe said), or ""
+// when there was none.
+Status FinishJournal(Store& store, const std::string& folder, std::string* note = nullptr);
 // The paths a journal in the folder names (none without one): files that
 // are no dead program's leftovers.
 std::vector<std::string> JournalPaths(Store& store, const std::string& folder);

@@ -3,8 +3,6 @@
 // is what the floor shows.
 #pragma once
 
-#include <functional>
-
 #include "base/generator.h"
 #include "traders/floor_view.h"
 
@@ -22,7 +20,7 @@ struct TradePlan {
 // turn; `own` is the trader's own generator (never the game's), seeded for
 // this turn alone. Computer traders play ComputerTrade; the strength tool
 // plays others beside it on the same games.
-using TradeChooser = std::function<TradePlan(const FloorView& floor, int seat, RandomSource& own)>;
+using TradeChooser = TradePlan (*)(const FloorView& floor, int seat, RandomSource& own);
 
 // The computer's own way:
 // - a holding that will be tested for failure tonight (under 77p) is sold

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <utility>
 
 #include "base/answer_rules.h"
 #include "traders/floor_view.h"
@@ -47,13 +46,6 @@ std::string ComputerName(int ordinal) {
   return "Computer Trader " + std::to_string(ordinal);
 }
 
-std::deque<Key> TypedKeys(std::string_view line) {
-  std::deque<Key> keys;
-  for (char ch : line) keys.push_back(Key{KeyKind::kChar, static_cast<unsigned char>(ch)});
-  keys.push_back(Key{KeyKind::kEnter, 0});
-  return keys;
-}
-
 TraderKeyboard::TraderKeyboard(Keyboard& person, Clock& clock, const std::uint32_t& gameSeed,
                                int computers, bool noDelay, TradeChooser choose)
     : person_(person),
@@ -61,7 +53,7 @@ TraderKeyboard::TraderKeyboard(Keyboard& person, Clock& clock, const std::uint32
       gameSeed_(gameSeed),
       computers_(std::clamp(computers, 0, kMaxComputers)),
       noDelay_(noDelay),
-      choose_(std::move(choose)) {}
+      choose_(choose) {}
 
 bool TraderKeyboard::PersonPlays() const {
   if (computers_ >= kMaxComputers) return false;
@@ -97,8 +89,9 @@ void TraderKeyboard::BeforeAnswer(const Screen& screen) {
   const std::optional<std::string> answer = ComputerAnswer(screen, prompt_);
   computerTypes_ = answer.has_value();
   typing_.clear();
+  typed_ = 0;
   if (!computerTypes_) return;
-  typing_ = TypedKeys(*answer);
+  typing_ = *answer;
   const bool reading = prompt_ == Prompt::kOther || prompt_ == Prompt::kStop;
   nextWait_ = reading ? kReadSeconds : kThinkSeconds;
 }
@@ -182,10 +175,8 @@ Key TraderKeyboard::ReadKey() {
   if (pageUp_ || !computerTypes_) return person_.ReadKey();
   if (std::optional<Key> page = Wait(nextWait_)) return *page;
   nextWait_ = kKeySeconds;
-  if (typing_.empty()) return Key{KeyKind::kEnter, 0};
-  const Key key = typing_.front();
-  typing_.pop_front();
-  return key;
+  if (typed_ >= typing_.size()) return Key{KeyKind::kEnter, 0};
+  return Key{KeyKind::kChar, static_cast<unsigned char>(typing_[typed_++])};
 }
 
 std::optional<Key> TraderKeyboard::Wait(double seconds) {

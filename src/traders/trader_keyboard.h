@@ -8,7 +8,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,9 +22,6 @@ inline constexpr int kMaxComputers = 6;
 
 // The name computer number `ordinal` (1..6) types at the name prompt.
 std::string ComputerName(int ordinal);
-
-// Keys in, as a person types them: the line's characters, then Enter.
-std::deque<Key> TypedKeys(std::string_view line);
 
 // Install as the console's keyboard and as one of its displays.
 //
@@ -88,7 +84,8 @@ class TraderKeyboard : public Keyboard, public Display {
   Prompt lastPrompt_ = Prompt::kOther;
 
   bool computerTypes_ = false;
-  std::deque<Key> typing_;
+  std::string typing_;     // the answer being typed, then Enter
+  std::size_t typed_ = 0;  // its characters typed so far
   double nextWait_ = 0;
   bool pageUp_ = false;
 };

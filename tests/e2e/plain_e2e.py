@@ -8,6 +8,13 @@
   hostile-files   names in record files carrying escape sequences and
                   control or bidirectional characters never reach the output
                   as control codes, neither in plain mode nor in a terminal
+  links           a table linked to a pipe and the book to a character
+                  device stay what they are, the message names the file,
+                  status 4; once the links go, the next start (plain, with
+                  no input at all) enters the result once
+  failing-rename  the table's rename into place fails (a preload): status 4,
+                  the message names the table, and the next start enters the
+                  result once
   unwritable      a data folder that cannot hold the records stops the
                   program before the title, status 2; a disk that fills
                   during the game: the message, the game goes on, status 4
@@ -18,13 +25,15 @@ where a tool is missing)."""
 import os
 import re
 import signal
+import stat
 import subprocess
 import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from screen_log import (INPUT_ENDED, ScriptedPlayer, arguments, check,  # noqa: E402
-                        check_record_files, play, record_state, run_test, shell_status,
+                        check_record_files, play, record_lines, record_state, run_test,
+                        shell_status,
                         write_files, write_record)
 from tmux_pane import PaneGame, Tmux, lacks_tmux, skipped  # noqa: E402
 
@@ -314,7 +323,86 @@ def fault_unwritable(binary, workdir, shim):
     return 0
 
 
-FAULTS = {"end-of-input": fault_end_of_input, "records-signal": fault_records_signal,
+def fault_links(binary, workdir, shim):
+    folder = os.path.join(workdir, "links")
+    os.mkdir(folder)
+    pipe = os.path.join(workdir, "pipe")
+    os.mkfifo(pipe)
+    table = os.path.join(folder, "TICKR4.TXT")
+    book = os.path.join(folder, "TICKR4.TK4")
+    os.symlink(pipe, table)
+    os.symlink("/dev/null", book)
+    status, err, _ = play(binary, folder, ScriptedPlayer())
+    check(status == 4, "links: status %d %r" % (status, err))
+    with open(os.path.join(folder, "stdout"), encoding="utf-8") as f:
+        # A long message wraps to the next row, the blank at the break cut.
+        out = re.sub(r"\s", "", f.read())
+    for path in (table, book):
+        check(re.sub(r"\s", "", "Could not save %s: not a regular file" % path) in out,
+              "links: no message naming %s" % path)
+    check(stat.S_ISFIFO(os.stat(pipe).st_mode), "links: the pipe was replaced")
+    check(stat.S_ISCHR(os.stat("/dev/null").st_mode), "links: the device was replaced")
+    check(os.path.exists(os.path.join(folder, "TICKR4.SAV.result")), "links: no result kept")
+    os.unlink(table)
+    os.unlink(book)
+    for start in range(2):
+        proc = subprocess.run([binary, "--plain", "--no-delay", "--data-dir", folder],
+                              stdin=subprocess.DEVNULL, capture_output=True)
+        said = proc.stderr.decode()
+        entered = re.fullmatch(r"tickerhouse: entered the results of the game of Ann and Bob "
+                               r"that ended on day \d+\n" + re.escape(
+                                   "tickerhouse: input ended; game abandoned\n"), said)
+        if start == 0:
+            check(proc.returncode == 1 and entered, "links: the next start: %d %r"
+                  % (proc.returncode, said))
+        else:
+            check(proc.returncode == 1 and said == "tickerhouse: input ended; game abandoned, "
+                  "records unchanged\n", "links: a second start: %d %r" % (proc.returncode, said))
+    lines = record_lines(book)
+    check(float(lines[11]) == 2, "links: players counted %s times" % lines[11])
+    check(sorted(os.listdir(folder)) == ["LOG", "TICKR4.TK4", "TICKR4.TXT", "stderr", "stdout"],
+          "links: files left: %s" % sorted(os.listdir(folder)))
+    print("passed: links to a pipe and a device are never replaced, the result entered once")
+    return 0
+
+
+def fault_failing_rename(binary, workdir, shim):
+    folder = os.path.join(workdir, "rename")
+    os.mkdir(folder)
+    status, err, _ = play(binary, folder, ScriptedPlayer(names=("Old", "Timer")))
+    check(status == 0, "failing rename: the first game ended with %d %r" % (status, err))
+    env = dict(os.environ, LD_PRELOAD=shim, TICKERHOUSE_FAIL_RENAME="TICKR4.TXT.tmp")
+    status, err, _ = play(binary, folder, ScriptedPlayer(), env=env)
+    check(status == 4, "failing rename: status %d %r" % (status, err))
+    with open(os.path.join(folder, "stdout"), encoding="utf-8") as f:
+        # A long message wraps to the next row, the blank at the break cut.
+        out = re.sub(r"\s", "", f.read())
+    table = os.path.join(folder, "TICKR4.TXT")
+    check(re.sub(r"\s", "", "Could not save %s: Operation not permitted" % table) in out,
+          "failing rename: no message naming the table")
+    for start in range(2):
+        proc = subprocess.run([binary, "--plain", "--no-delay", "--data-dir", folder],
+                              stdin=subprocess.DEVNULL, capture_output=True)
+        said = proc.stderr.decode()
+        if start == 0:
+            check(re.fullmatch(r"tickerhouse: entered the results of the game of Ann and Bob "
+                               r"that ended on day \d+\n"
+                               r"tickerhouse: input ended; game abandoned\n", said),
+                  "failing rename: the next start said %r" % said)
+        check(proc.returncode == 1, "failing rename: a start ended with %d %r"
+              % (proc.returncode, said))
+    lines = record_lines(os.path.join(folder, "TICKR4.TK4"))
+    check(float(lines[11]) == 4, "failing rename: players counted %s times" % lines[11])
+    names = record_lines(table)[0::4]
+    check(names.count("Ann") == 1, "failing rename: Ann in the table %d times" % names.count("Ann"))
+    check(sorted(os.listdir(folder)) == ["LOG", "TICKR4.TK4", "TICKR4.TXT", "stderr", "stdout"],
+          "failing rename: files left: %s" % sorted(os.listdir(folder)))
+    print("passed: a table that cannot be renamed into place is entered once by the next start")
+    return 0
+
+
+FAULTS = {"end-of-input": fault_end_of_input, "links": fault_links,
+          "failing-rename": fault_failing_rename, "records-signal": fault_records_signal,
           "hostile-files": fault_hostile_files, "unwritable": fault_unwritable}
 
 

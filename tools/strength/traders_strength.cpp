@@ -10,7 +10,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <deque>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -32,16 +31,15 @@ namespace {
 // every other prompt of a game it plays alone).
 class CountKeyboard : public Keyboard {
  public:
-  CountKeyboard() : keys_(TypedKeys("1")) {}
   Key ReadKey() override {
-    if (keys_.empty()) return Key{KeyKind::kEnd, 0};
-    const Key key = keys_.front();
-    keys_.pop_front();
-    return key;
+    ++reads_;
+    if (reads_ == 1) return Key{KeyKind::kChar, '1'};
+    if (reads_ == 2) return Key{KeyKind::kEnter, 0};
+    return Key{KeyKind::kEnd, 0};
   }
 
  private:
-  std::deque<Key> keys_;
+  int reads_ = 0;
 };
 
 class StillClock : public Clock {
