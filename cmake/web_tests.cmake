@@ -20,7 +20,8 @@ set_tests_properties(web_corpus_replay PROPERTIES LABELS web SKIP_RETURN_CODE 77
 # The page in headless Chromium (puppeteer-core, from tests/web's lock file),
 # each scenario against the native program.
 foreach(scenario title game reload tables help no_indexeddb storage_refused hostile_zip
-    chart_blocks bar_grows touch_keys reduced_motion reader_rows idle computers first_visit offline)
+    chart_blocks bar_grows touch_keys reduced_motion reader_rows idle computers first_visit offline
+    results_reload records_reload)
   add_test(NAME web_page_${scenario}
     COMMAND node ${CMAKE_SOURCE_DIR}/tests/web/page_test.mjs ${scenario} $<TARGET_FILE:tickerhouse>
             ${WEB_BUILD}/page)

@@ -62,7 +62,11 @@ int Run(int argc, char** argv) {
   const Options& o = cl.options;
 
   // Every file of the game goes through this one store.
+#ifdef __EMSCRIPTEN__
+  WebStore store;
+#else
   RealStore store;
+#endif
   // A mistyped folder must not cost a whole game: it is refused at once.
   if (const Status folder = CheckDataFolder(store, o.dataDir); !folder.ok()) {
     err.Write(DataFolderMessage(o, folder.reason()));
@@ -147,11 +151,17 @@ int Run(int argc, char** argv) {
   const ResumeChoice choice = o.resume    ? ResumeChoice::kResume
                               : o.newGame ? ResumeChoice::kNew
                                           : ResumeChoice::kAsk;
-  // Messages wait until the terminal is given back, or curses would hide them.
+  // Messages wait until the terminal is given back, or curses would hide them;
+  // a page shows each on its bar at once.
   StringSink messages;
+#ifdef __EMSCRIPTEN__
+  TextSink& said = page != nullptr ? static_cast<TextSink&>(err) : messages;
+#else
+  TextSink& said = messages;
+#endif
   GameOutcome outcome;
   try {
-    outcome = PlayGame(*g, seed, choice, messages);
+    outcome = PlayGame(*g, seed, choice, said);
   } catch (const std::exception& e) {
     giveBack();
     std::fflush(stdout);

@@ -16,6 +16,8 @@ constexpr int kWebEscape = 2;
 constexpr int kWebEnter = 3;
 constexpr int kWebHelp = 4;
 constexpr int kWebChart = 5;
+constexpr int kWebPageDown = 6;
+constexpr int kWebPageUp = 7;
 
 // clang-format off
 EM_JS(int, OnWebPage, (), {
@@ -46,6 +48,10 @@ EM_JS(int, TakeWebKey, (), {
 EM_ASYNC_JS(void, SyncWebStorage, (), {
   if (Module.tickerhousePage && Module.tickerhousePage.sync) await Module.tickerhousePage.sync();
 });
+// A number for this start of the page, unlike the starts before it.
+EM_JS(int, WebStartId, (), {
+  return 1 + Date.now() % 999999999;
+});
 // clang-format on
 
 // The game's key for what the page sent; nothing for a character code page
@@ -62,6 +68,10 @@ std::optional<Key> KeyOfWebKey(int key) {
       return Key{KeyKind::kHelp, 0};
     case kWebChart:
       return Key{KeyKind::kChart, 0};
+    case kWebPageDown:
+      return Key{KeyKind::kPageDown, 0};
+    case kWebPageUp:
+      return Key{KeyKind::kPageUp, 0};
     case kWebChar: {
       const int code = UnicodeToCp437(static_cast<char32_t>(key & 0xFFFFFF));
       if (code < 32 || code == 127) return std::nullopt;
@@ -125,6 +135,20 @@ std::optional<Key> WebPage::KeyWithin(double) {
 void WebClock::Sleep(double seconds) {
   SyncWebFiles();
   emscripten_sleep(seconds > 0 ? static_cast<unsigned>(seconds * 1000) : 0);
+}
+
+WebStore::WebStore() : id_(OnWebPage() ? WebStartId() : RealStore::ProcessId()) {}
+
+Status WebStore::SyncFolder(const std::string& folder) {
+  const Status synced = RealStore::SyncFolder(folder);
+  // A storage that fails is told on the page's bar; the files stand in the
+  // page all the same.
+  SyncWebFiles();
+  return synced;
+}
+
+bool WebStore::ProcessRuns(long process) {
+  return OnWebPage() ? false : RealStore::ProcessRuns(process);
 }
 
 void SyncWebFiles() {

@@ -12,6 +12,7 @@
 #include "console/devices.h"
 #include "console/platform.h"
 #include "console/screen.h"
+#include "store/real_store.h"
 
 namespace tickerhouse {
 
@@ -47,6 +48,22 @@ class WebPage : public Display, public Keyboard {
 class WebClock : public SystemClock {
  public:
   void Sleep(double seconds) override;
+};
+
+// The machine's store, whose folder syncs on the page also make the browser's
+// storage durable: the files reach IndexedDB at every point where the game
+// syncs a folder on disk, each sync one IndexedDB transaction. One game runs
+// per browser, so a temporary of another start is a dead page's (the module's
+// own process id is the same at every start).
+class WebStore : public RealStore {
+ public:
+  WebStore();
+  Status SyncFolder(const std::string& folder) override;
+  long ProcessId() override { return id_; }
+  bool ProcessRuns(long process) override;
+
+ private:
+  long id_ = 0;
 };
 
 // Files written since the last wait reach the browser's storage now. The page

@@ -81,29 +81,33 @@ std::string KeyText(const Key& key) {
 }
 
 // The value of a line "KEY VALUE" (what follows the key and one blank);
-// false when the line is not the key's.
+// false when the line is not the key's. The key is spelled out in place and
+// compared at once.
 bool ValueOf(std::string_view line, const Key& key, std::string_view* value) {
-  const auto word = [&line](std::string_view w) {
-    if (line.substr(0, w.size()) != w) return false;
-    line.remove_prefix(w.size());
+  char text[64];
+  char* at = text;
+  char* const end = text + sizeof text;
+  const auto word = [&](const char* w) {
+    const std::size_t size = std::char_traits<char>::length(w);
+    if (size > static_cast<std::size_t>(end - at)) return false;
+    at = std::copy_n(w, size, at);
     return true;
   };
-  const auto blank = [&line] {
-    if (line.empty() || line.front() != ' ') return false;
-    line.remove_prefix(1);
-    return true;
-  };
-  char digits[16];
   const auto number = [&](int n) {
-    const char* end = std::to_chars(digits, digits + sizeof digits, n).ptr;
-    return blank() && word(std::string_view(digits, static_cast<std::size_t>(end - digits)));
+    if (at == end) return false;
+    *at++ = ' ';
+    const auto [ptr, ec] = std::to_chars(at, end, n);
+    at = ptr;
+    return ec == std::errc();
   };
   if (!word(key.head)) return false;
   if (key.n >= 0 && !number(key.n)) return false;
-  if (key.field != nullptr && !(blank() && word(key.field))) return false;
+  if (key.field != nullptr && !(word(" ") && word(key.field))) return false;
   if (key.m >= 0 && !number(key.m)) return false;
-  if (!blank()) return false;
-  *value = line;
+  if (!word(" ")) return false;
+  const std::string_view spelled(text, static_cast<std::size_t>(at - text));
+  if (line.substr(0, spelled.size()) != spelled) return false;
+  *value = line.substr(spelled.size());
   return true;
 }
 

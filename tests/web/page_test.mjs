@@ -153,16 +153,18 @@ function Prompt(shown) {
 // Answers each prompt by what the page shows, as a player would: the names
 // given, a purchase on the first turn, "Y" to stop when the screen matches
 // `stopWhen` (the first chance, day 12, unless told), and `resume` to a
-// saved game's offer. Stops after `until` answers, or at the closing prompt.
-// Gives the answers, with the screen each answered (`screens`) and the
-// closing screen (`closing`).
-async function Play(page, { names = ['Ann'], until = Infinity, resume = 'Y', answers = [], stopWhen = /./ } = {}) {
-  const state = { named: 0, bought: false };
+// saved game's offer. Stops after `until` answers, at the closing prompt, or
+// unanswered at the first stop question when `toStop`. Gives the answers,
+// with the screen each answered (`screens`) and the closing screen
+// (`closing`).
+async function Play(page, { names = ['Ann'], until = Infinity, resume = 'Y', answers = [], stopWhen = /./, bought = false, toStop = false } = {}) {
+  const state = { named: 0, bought };
   answers.screens = answers.screens || [];
   while (answers.length < until) {
     if (await page.evaluate(() => document.body.dataset.ended !== undefined)) break;
     const shown = await Shown(page);
     const prompt = Prompt(shown);
+    if (toStop && IsStopQuestion(shown)) break;
     let answer = '';
     if (prompt.startsWith('How many players')) answer = String(names.length);
     else if (prompt.startsWith("Human Player's Name")) answer = names[state.named++ % names.length];
@@ -183,6 +185,11 @@ async function Play(page, { names = ['Ann'], until = Infinity, resume = 'Y', ans
     if (finish) break;
   }
   return answers;
+}
+
+// The question whether the players stop now (not a saved game's offer).
+function IsStopQuestion(shown) {
+  return Prompt(shown).startsWith('Yes (Y) or No (N)') && !shown.text.includes('can be continued');
 }
 
 async function Ended(page, status) {
@@ -245,6 +252,35 @@ async function StoredNames(page) {
       keys.onerror = () => reject(keys.error);
     };
   }));
+}
+
+// The files the page keeps in IndexedDB, by name: what a reload finds.
+async function StoredFiles(page) {
+  const stored = await page.evaluate(() => new Promise((resolve, reject) => {
+    const open = indexedDB.open('/data');
+    open.onerror = () => reject(open.error);
+    open.onsuccess = () => {
+      const files = {};
+      const cursor = open.result.transaction('FILE_DATA').objectStore('FILE_DATA').openCursor();
+      cursor.onsuccess = () => {
+        const at = cursor.result;
+        if (at === null) {
+          open.result.close();
+          resolve(files);
+          return;
+        }
+        if (at.value.contents) files[at.key.replace(/^\/data\//, '')] = Array.from(at.value.contents);
+        at.continue();
+      };
+      cursor.onerror = () => reject(cursor.error);
+    };
+  }));
+  return Object.fromEntries(Object.entries(stored).map(([name, data]) => [name, Buffer.from(data)]));
+}
+
+// How often a name stands in a high score table.
+function TimesIn(table, name) {
+  return Buffer.from(table).toString('latin1').split('\n').filter((line) => line.trim() === name).length;
 }
 
 // A zip archive of one deflated entry, declaring `declared` bytes.
@@ -520,6 +556,26 @@ async function Help(browser, url) {
     await Idle(page);
     assert.deepEqual(await Shown(page), before, `${close} after ${open} gives the screen back`);
   }
+  // The help's two pages: PgDn or Space turns to the second, PgUp or
+  // Backspace back to the first; neither goes past them. At a prompt they
+  // do nothing.
+  const key = async (name) => {
+    await page.keyboard.press(name);
+    await Idle(page);
+    return Shown(page);
+  };
+  const first = await key('F1');
+  assert.match(first.text, /Space or PgDn: page 2/);
+  for (const [name, shows] of [['PageDown', 2], ['PageDown', 2], ['PageUp', 1], ['PageUp', 1],
+    ['Space', 2], ['Backspace', 1]]) {
+    const shown = await key(name);
+    if (shows === 1) assert.deepEqual(shown.glyphs, first.glyphs, `${name} shows the first page`);
+    else assert.match(shown.text, /PgUp or Backspace: page 1/, `${name} shows the second page`);
+  }
+  await key('Escape');
+  for (const name of ['PageDown', 'PageUp']) {
+    assert.deepEqual(await key(name), before, `${name} at a prompt does nothing`);
+  }
   assert.deepEqual(errors, []);
 }
 
@@ -585,6 +641,176 @@ async function HostileZip(browser, url) {
   assert.match(await page.$eval('#status', (e) => e.textContent), /^Uploaded TICKR4\.TK4\.$/);
   assert.ok((await StoredNames(page)).includes('/data/TICKR4.TK4'));
   assert.deepEqual(errors, []);
+}
+
+// Names of the record files, the save and the records phase's own files
+// (the result, the journal, temporaries) among the stored ones.
+function Kinds(stored) {
+  const names = Object.keys(stored);
+  return {
+    save: names.includes('TICKR4.SAV'),
+    result: names.includes('TICKR4.SAV.result'),
+    journal: names.includes('TICKR4.JNL'),
+    names,
+  };
+}
+
+// A high score table's scored entries (name, profit, year, days), and its
+// length: a new table is filled out with unscored names drawn from the
+// generator of whichever run enters the first result.
+function Scored(table) {
+  const lines = Buffer.from(table).toString('latin1').split('\r\n');
+  const entries = [];
+  for (let i = 0; i + 4 <= lines.length; i += 4) {
+    if (lines.slice(i + 1, i + 4).some((line) => line !== ' 0 ')) entries.push(lines.slice(i, i + 4).join('|'));
+  }
+  return { lines: lines.length, entries };
+}
+
+// After the records phase, however it was cut off: the files the native
+// game leaves (the player in the table once, the book counting the game
+// once), and nothing else of the game's stored.
+function EnteredOnce(stored, reference, what) {
+  assert.deepEqual(Object.keys(stored).sort(), Object.keys(reference).sort(), `${what}: which files`);
+  assert.equal(TimesIn(stored['TICKR4.TXT'], 'Ann'), 1, `${what}: Ann in the table once`);
+  for (const name of Object.keys(reference)) {
+    if (name.endsWith('.TXT')) {
+      assert.deepEqual(Scored(stored[name]), Scored(reference[name]), `${what}: ${name}`);
+    } else {
+      assert.ok(Buffer.compare(Buffer.from(stored[name]), reference[name]) === 0, `${what}: ${name} differs`);
+    }
+  }
+}
+
+// The native game of seed 17 played to its results with these answers, and
+// its record files.
+function NativeRecords(answers) {
+  const reference = Native(Scratch('native'), ['--seed', '17'], answers);
+  assert.equal(reference.status, 0, 'the native game');
+  return reference.files;
+}
+
+// A game stopped at day 12, the page reloaded as soon as the results show
+// (the pauses between them left in): the result stood in the browser's
+// storage before the results' screens went on, and the daily save was gone;
+// the page started again enters it, says so on the bar, and offers no game;
+// another reload enters nothing more.
+async function ResultsReload(browser, url, downloads) {
+  const errors = [];
+  const page = await Open(browser, url + '?seed=17', errors);
+  const answers = await Play(page, { names: ['Ann'], toStop: true });
+  assert.match((await Shown(page)).text, /Do you want to stop yet/, 'the first stop question');
+  await page.keyboard.type('Y');
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => /The results:/.test(document.getElementById('screen').innerText), { timeout: kWait });
+  const atResults = Kinds(await StoredFiles(page));
+  assert.ok(atResults.result && !atResults.save, `the result is stored, the save gone: ${atResults.names}`);
+  assert.doesNotMatch((await Shown(page)).text, /Ann you have/, 'still in the results\' pause');
+  await page.reload();
+  await Idle(page);
+  const reference = NativeRecords([...answers, 'Y']);
+  assert.equal(await page.$eval('#status', (e) => e.textContent),
+    'Entered the results of the game of Ann that ended on day 12.');
+  assert.equal(await page.$eval('#status', (e) => e.classList.contains('problem')), false, 'news, not a fault');
+  const title = await Shown(page);
+  assert.match(title.text, /How many players/);
+  assert.doesNotMatch(title.text, /can be continued/);
+  EnteredOnce(await Download(page, downloads), reference, 'the download');
+  EnteredOnce(await StoredFiles(page), reference, 'the storage');
+  await page.reload();
+  await Idle(page);
+  assert.doesNotMatch(await page.$eval('#status', (e) => e.textContent), /Entered/, 'nothing more to enter');
+  EnteredOnce(await Download(page, downloads), reference, 'the download after another reload');
+  assert.deepEqual(errors, []);
+}
+
+// Holds the game at its N-th sync of the browser's storage (window.holdAt),
+// once that sync is done: the page's storage then stays as the game left it
+// there, as a disk that keeps only what was synced.
+function HoldAtSync() {
+  let factory;
+  window.syncs = 0;
+  window.holdAt = Infinity;
+  Object.defineProperty(window, 'Tickerhouse', {
+    configurable: true,
+    set(made) { factory = made; },
+    get() {
+      return factory && ((game) => {
+        const sync = game.tickerhousePage.sync;
+        game.tickerhousePage.sync = async () => {
+          await sync();
+          if (++window.syncs === window.holdAt) await new Promise(() => {});
+        };
+        return factory(game);
+      });
+    },
+  });
+}
+
+// A game stopped at day 12 and the page reloaded during the records: once
+// at each sync the game makes from the stop on, until the records are
+// written. Whatever the storage held then (the day's save, the result, the
+// journal of the commit, the records written), the page started again ends
+// with the result entered once: from the result or by finishing the
+// journal, with a word on the bar, or by the day played again.
+async function RecordsReload(browser, url) {
+  let reference = null;
+  const seen = { save: 0, result: 0, journal: 0, done: 0 };
+  for (let k = 1; ; k++) {
+    const context = await browser.createBrowserContext();
+    const errors = [];
+    const page = await context.newPage();
+    lastPage = page;
+    page.on('pageerror', (e) => errors.push(e.message));
+    await page.evaluateOnNewDocument(HoldAtSync);
+    await page.goto(url + '?seed=17&no-delay');
+    await Idle(page);
+    const answers = await Play(page, { names: ['Ann'], toStop: true });
+    if (reference === null) reference = NativeRecords([...answers, 'Y']);
+    await page.evaluate((k) => { window.holdAt = window.syncs + k; }, k);
+    await page.keyboard.type('Y');
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => window.syncs === window.holdAt ||
+      document.getElementById('screen').dataset.idle === '1', { timeout: kWait });
+    const held = await page.evaluate(() => window.syncs === window.holdAt);
+    if (!held) {
+      // The records were written before the k-th sync: every point is done.
+      assert.ok(k > 3, `the records phase syncs the storage (${k - 1} times)`);
+      EnteredOnce(await StoredFiles(page), reference, 'the records written whole');
+      await context.close();
+      break;
+    }
+    const at = Kinds(await StoredFiles(page));
+    const what = `held at sync ${k} with ${at.names.join(' ')}`;
+    console.log(what);
+    await page.reload();
+    await Idle(page);
+    const status = await page.$eval('#status', (e) => e.textContent);
+    const shown = await Shown(page);
+    if (at.journal || at.result) {
+      // The journal finished, or the result entered from its file.
+      seen[at.journal ? 'journal' : 'result']++;
+      assert.equal(status, 'Entered the results of the game of Ann that ended on day 12.', what);
+      assert.match(shown.text, /How many players/, what);
+      assert.doesNotMatch(shown.text, /can be continued/, what);
+    } else if (!at.save) {
+      // The records written whole, and the files of the change gone.
+      seen.done++;
+      assert.match(shown.text, /How many players/, what);
+      assert.doesNotMatch(status, /Entered/, `${what}: nothing left to enter`);
+    } else {
+      // Cut off before the result stood: the last day stands, and is played again.
+      seen.save++;
+      assert.match(shown.text, /A game saved on day 12 can be continued/, what);
+      await Play(page, { names: ['Ann'], bought: true });
+      await Ended(page, 0);
+    }
+    EnteredOnce(await StoredFiles(page), reference, what);
+    assert.deepEqual(errors, [], what);
+    await context.close();
+  }
+  assert.ok(seen.save > 0 && seen.result > 0 && seen.journal > 0,
+    `a reload before the result stood, with it, and after the commit: ${JSON.stringify(seen)}`);
 }
 
 // Two frames, so that the page has fitted itself to a change.
@@ -1011,6 +1237,8 @@ const kScenarios = {
   computers: Computers,
   first_visit: FirstVisit,
   offline: Offline,
+  results_reload: ResultsReload,
+  records_reload: RecordsReload,
 };
 
 async function Main() {

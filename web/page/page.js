@@ -14,6 +14,8 @@
   const kKeyEnter = 3;
   const kKeyHelp = 4;
   const kKeyChart = 5;
+  const kKeyPageDown = 6;
+  const kKeyPageUp = 7;
   // Where the record files live, in the module's file system, kept in
   // IndexedDB.
   const kDataDir = '/data';
@@ -321,6 +323,8 @@
     Escape: kKeyEscape,
     F1: kKeyHelp,
     F2: kKeyChart,
+    PageDown: kKeyPageDown,
+    PageUp: kKeyPageUp,
     // As in the terminal, where some terminals keep F1 for themselves. Shift
     // and Tab still moves out of the game to the bar.
     Tab: kKeyHelp,
@@ -1038,7 +1042,10 @@
       print: (text) => console.log(text),
       printErr: (text) => {
         console.warn(text);
-        if (text.startsWith('tickerhouse:')) Say(text.replace(/^tickerhouse: /, ''), true);
+        // What a terminal's player reads on standard error: a result a
+        // game before left, now entered, is news rather than a fault.
+        const told = /^tickerhouse: (.)(.*)$/.exec(text);
+        if (told) Say(told[1].toUpperCase() + told[2] + '.', !/^entered the results/.test(told[1] + told[2]));
       },
       // What was said before the page started again stays until the next message.
       onRuntimeInitialized: () => {
