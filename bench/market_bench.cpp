@@ -35,11 +35,10 @@ class FixedDate : public Calendar {
   std::string DateText() override { return "06-15-2026"; }
 };
 
-// One call a day made of the generator: a run of `count` draws from 1 to n,
-// or a single unit (count 0).
+// One call a day made of the generator: a draw from 1 to n, or a single
+// unit (n 0).
 struct DrawCall {
   int n;
-  int count;
 };
 
 // Passes every call through to its generator and writes it down.
@@ -48,14 +47,14 @@ class RecordingRandom : public RandomSource {
   explicit RecordingRandom(RandomSource& inner) : inner_(inner) {}
   void Seed(std::uint32_t seed) override { inner_.Seed(seed); }
   float Unit() override {
-    calls.push_back({0, 0});
+    calls.push_back({0});
     ++draws;
     return inner_.Unit();
   }
-  void Draws(int n, int* out, int count) override {
-    calls.push_back({n, count});
-    draws += count;
-    inner_.Draws(n, out, count);
+  int Draw(int n) override {
+    calls.push_back({n});
+    ++draws;
+    return inner_.Draw(n);
   }
   std::vector<DrawCall> calls;
   long draws = 0;
@@ -156,25 +155,23 @@ void BM_MarketDay(benchmark::State& state) {
 BENCHMARK(BM_MarketDay);
 
 // The bare draws of the same days, made as the days make them: the same
-// calls (single units, single draws, any run of draws) with the same ranges, in order, on
+// calls (single units and single draws) with the same ranges, in order, on
 // the same generator through the same console, one recorded day an
 // iteration. Nothing else is done with them.
 void BM_DrawsOfADay(benchmark::State& state) {
   const RecordedDays& days = Recorded();
   Market market;
   Console& con = market.game.console;
-  int out[256];
+  int out[1];
   std::size_t day = 0;
   std::size_t call = 0;
   for (auto _ : state) {
     for (const std::size_t end = days.dayEnds[day]; call < end; ++call) {
       const DrawCall c = days.calls[call];
-      if (c.count == 0) {
+      if (c.n == 0) {
         out[0] = static_cast<int>(RandomUnit(con) * 2);
-      } else if (c.count == 1) {
-        out[0] = DrawNumber(con, c.n);
       } else {
-        DrawNumbers(con, c.n, out, c.count);
+        out[0] = DrawNumber(con, c.n);
       }
       benchmark::DoNotOptimize(out);
     }

@@ -67,32 +67,9 @@ TEST(MersenneRandom, RefusesDamagedStateAndKeepsItsOwn) {
   EXPECT_EQ(r.StateText(), text);
 }
 
-// A run of draws taken at once is the run of single draws: the same numbers
-// in the same order, across the generator's blocks, for any run length and
-// for a generator that only draws one at a time.
-TEST(DrawNumbers, GiveTheSingleDrawsInOrder) {
-  const int runs[] = {0, 1, 2, 12, 63, 64, 65, 200, 700};
-  for (int n : {0, 1, 2, 50, 1000, 16777216, (1 << 29) - 1, 1 << 29, 2147483647, -5}) {
-    MersenneRandom single(99);
-    MersenneRandom batched(99);
-    Console one;
-    Console many;
-    one.random = &single;
-    many.random = &batched;
-    for (int run : runs) {
-      std::vector<int> got(static_cast<std::size_t>(run) + 1, -7);
-      DrawNumbers(many, n, got.data(), run);
-      for (int i = 0; i < run; ++i) {
-        ASSERT_EQ(got[static_cast<std::size_t>(i)], DrawNumber(one, n))
-            << "n " << n << ", run " << run << ", draw " << i;
-      }
-      EXPECT_EQ(got.back(), -7) << "written past the run";
-    }
-    EXPECT_EQ(batched.StateText(), single.StateText());
-  }
-}
-
-TEST(DrawNumbers, DrawOneAtATimeFromAGeneratorOfSingleDraws) {
+// A draw from 1 to n is one plus the floor of n times one unit: one unit a
+// draw, whatever n.
+TEST(DrawNumber, IsOnePlusTheFloorOfNTimesOneUnit) {
   struct Counting : RandomSource {
     int draws = 0;
     void Seed(std::uint32_t) override {}
@@ -100,10 +77,16 @@ TEST(DrawNumbers, DrawOneAtATimeFromAGeneratorOfSingleDraws) {
   } counting;
   Console con;
   con.random = &counting;
-  int got[6];
-  DrawNumbers(con, 8, got, 6);
+  std::vector<int> got;
+  for (int i = 0; i < 6; ++i) got.push_back(DrawNumber(con, 8));
   EXPECT_EQ(counting.draws, 6);
-  EXPECT_EQ(std::vector<int>(got, got + 6), (std::vector<int>{1, 3, 5, 7, 1, 3}));
+  EXPECT_EQ(got, (std::vector<int>{1, 3, 5, 7, 1, 3}));
+  struct Highest : RandomSource {
+    void Seed(std::uint32_t) override {}
+    float Unit() override { return 1 - 0x1p-24f; }
+  } highest;
+  con.random = &highest;
+  for (int n : {1, 2, 336, 1000, 16777216}) EXPECT_EQ(DrawNumber(con, n), n) << n;
 }
 
 }  // namespace

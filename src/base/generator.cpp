@@ -9,16 +9,8 @@
 
 namespace tickerhouse {
 
-namespace {
-
-int DrawFrom(int n, float unit) {
-  return 1 + static_cast<int>(std::floor(n * static_cast<double>(unit)));
-}
-
-}  // namespace
-
-void RandomSource::Draws(int n, int* out, int count) {
-  for (int i = 0; i < count; ++i) out[i] = DrawFrom(n, Unit());
+int RandomSource::Draw(int n) {
+  return 1 + static_cast<int>(std::floor(n * static_cast<double>(Unit())));
 }
 
 void MersenneRandom::Seed(std::uint32_t seed) {
@@ -52,16 +44,12 @@ std::uint32_t MersenneRandom::Next() {
   return z;
 }
 
-void MersenneRandom::Draws(int n, int* out, int count) {
+int MersenneRandom::Draw(int n) {
   // A unit is k / 2^24 exactly, k the top 24 bits of a word. Below 2^29,
   // n * k stays below 2^53, so the double product is exact and its floor is
-  // the whole quotient: the same numbers in whole arithmetic.
-  if (n < 0 || n >= 1 << 29) {
-    RandomSource::Draws(n, out, count);
-    return;
-  }
-  const auto range = static_cast<std::uint64_t>(n);
-  for (int i = 0; i < count; ++i) out[i] = 1 + static_cast<int>(range * (Next() >> 8) >> 24);
+  // the whole quotient: the same number in whole arithmetic.
+  if (n < 0 || n >= 1 << 29) return RandomSource::Draw(n);
+  return 1 + static_cast<int>(static_cast<std::uint64_t>(n) * (Next() >> 8) >> 24);
 }
 
 std::string MersenneRandom::StateText() const {

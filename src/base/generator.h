@@ -14,9 +14,8 @@ class RandomSource {
   virtual void Seed(std::uint32_t seed) = 0;
   // One draw, uniform in [0, 1).
   virtual float Unit() = 0;
-  // `count` draws from 1 to n in a row, 1 + floor(n * Unit()) each: the same
-  // numbers as as many calls of Unit.
-  virtual void Draws(int n, int* out, int count);
+  // A draw from 1 to n: 1 + floor(n * Unit()), one unit.
+  virtual int Draw(int n);
   // The generator's whole state as text, for a saved game; a generator that
   // cannot be saved gives "" and refuses every state.
   virtual std::string StateText() const { return ""; }
@@ -35,7 +34,7 @@ class MersenneRandom : public RandomSource {
   explicit MersenneRandom(std::uint32_t seed = 5489u) { Seed(seed); }
   void Seed(std::uint32_t seed) override;
   float Unit() override { return static_cast<float>(Next() >> 8) * 0x1p-24f; }
-  void Draws(int n, int* out, int count) override;
+  int Draw(int n) override;
   // The engine's next 32-bit output, as std::mt19937 gives it.
   std::uint32_t Next();
   std::string StateText() const override;

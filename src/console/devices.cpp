@@ -31,13 +31,7 @@ void SeedRandom(Console& con, std::uint32_t seed) {
 }
 
 int DrawNumber(Console& con, int n) {
-  int number;
-  con.random->Draws(n, &number, 1);
-  return number;
-}
-
-void DrawNumbers(Console& con, int n, int* out, int count) {
-  con.random->Draws(n, out, count);
+  return con.random->Draw(n);
 }
 
 float CurrentYear(Console& con) {

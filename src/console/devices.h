@@ -18,8 +18,6 @@ float RandomUnit(Console& con);
 void SeedRandom(Console& con, std::uint32_t seed);
 // A draw from 1 to n: 1 + floor(n * RandomUnit), one draw.
 int DrawNumber(Console& con, int n);
-// `count` draws from 1 to n in a row, the same as as many DrawNumber calls.
-void DrawNumbers(Console& con, int n, int* out, int count);
 // The year of DateText, as the records take it: its last four characters.
 float CurrentYear(Console& con);
 
