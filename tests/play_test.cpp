@@ -22,6 +22,19 @@ struct EndCase {
   const char* message;
 };
 
+// Plays `t` as a new game with the records standing as `c` says, and checks
+// how it ended, its exit status and what it said.
+void PlayCase(TestGame& t, const EndCase& c) {
+  t.game.records.over = c.recordsOver;
+  if (c.saveFailed) t.game.records.status = Status::Error("No space left on device");
+  StringSink err;
+  const GameOutcome outcome = PlayGame(t.game, 1234, ResumeChoice::kNew, err);
+  EXPECT_EQ(outcome.ending, c.ending);
+  EXPECT_EQ(outcome.records.ok(), !c.saveFailed);
+  EXPECT_EQ(ExitStatus(outcome), c.status);
+  EXPECT_EQ(err.text(), c.message);
+}
+
 TEST(PlayGame, TheEndOfInputDecidesTheStatus) {
   const EndCase cases[] = {
       {false, false, Ending::kAbandoned, 1,
@@ -35,14 +48,7 @@ TEST(PlayGame, TheEndOfInputDecidesTheStatus) {
     SCOPED_TRACE(testing::Message() << c.recordsOver << c.saveFailed);
     TestGame t(true, 7);
     t.Lines({"2"});
-    t.game.records.over = c.recordsOver;
-    if (c.saveFailed) t.game.records.status = Status::Error("No space left on device");
-    StringSink err;
-    const GameOutcome outcome = PlayGame(t.game, 1234, ResumeChoice::kNew, err);
-    EXPECT_EQ(outcome.ending, c.ending);
-    EXPECT_EQ(outcome.records.ok(), !c.saveFailed);
-    EXPECT_EQ(ExitStatus(outcome), c.status);
-    EXPECT_EQ(err.text(), c.message);
+    PlayCase(t, c);
     EXPECT_EQ(t.game.seed, 1234u);
   }
 }
@@ -78,14 +84,7 @@ TEST(PlayGame, AFailingDisplayStopsTheGameAtThatAnswer) {
     FillingLog log;
     log.good = 1;  // the player count is taken, the name prompt is not
     t.con().displays.push_back(&log);
-    t.game.records.over = c.recordsOver;
-    if (c.saveFailed) t.game.records.status = Status::Error("No space left on device");
-    StringSink err;
-    const GameOutcome outcome = PlayGame(t.game, 1234, ResumeChoice::kNew, err);
-    EXPECT_EQ(outcome.ending, c.ending);
-    EXPECT_EQ(outcome.records.ok(), !c.saveFailed);
-    EXPECT_EQ(ExitStatus(outcome), c.status);
-    EXPECT_EQ(err.text(), c.message);
+    PlayCase(t, c);
     EXPECT_EQ(log.answers, 1);
     EXPECT_TRUE(t.state().players[1].playerName.empty()) << "the name was never taken";
   }
